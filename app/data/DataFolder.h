@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The folder that holds the agent's databases and files: --data-dir, else $ORDIVO_HOME, else
+// $XDG_DATA_HOME/Ordivo. A missing (or empty) folder is made and filled from the installed assets;
+// a folder with anything in it is never overwritten.
+namespace DataFolder {
+
+QString resolve(const QStringList& arguments);
+
+// Installed assets: $ORDIVO_ASSETS, else <program folder>/../share/ordivo.
+QString assetDir();
+
+// Creates and fills the folder when needed. False with a reason when it cannot be made.
+bool prepare(const QString& dir, const QString& assets, QString* error);
+
+// The files a new data folder gets from the assets, those present in the asset folder.
+QStringList deliveredFiles();
+
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+// Operations on the order database that carry no window: numbering, day-number dates, notes,
+// the settings row, compaction.
+
+// Day numbers: whole days since 31/12/1799 as eight digits ("00075057" is 01/07/2005).
+QString DataANumero(const QDate& date);
+QDate NumeroAData(const QString& dayNumber);
+
+// The "0"/"#" number patterns of the program, e.g. "000000" for order numbers.
+QString formatoZeri(qlonglong value, int digits);
+
+// The order-number proposal. `primoNumero` is the settings panel's first number as typed.
+struct PropostaNumero
+{
+    QString numero;       // six digits
+    QString primoNumero;  // what the first-number box shows afterwards ("1" when it was empty)
+};
+// Mode "NUOVO" or "DUPLICA" (any case); any other mode proposes nothing. Nothing either when the
+// database cannot be read: the caller then leaves its box as it was.
+std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const QString& mode,
+                                                const QString& primoNumero);
+
+// Notes are stored as pieces of at most 60 characters; the last piece of each line ends with CR LF.
+QStringList DividiNote(const QString& text);
+QString UnisciNote(const QStringList& pieces);
+
+// The single settings row.
+struct Settaggi
+{
+    QString ditta;
+    QString agente;    // empty when the row holds null
+    bool agenteNullo = true;
+    QString stagione;
+    QString numPrimoOrdine;
+    bool compattaAnagrafica = false;
+    bool attendiCreazioneAnagrafica = false;
+    bool nonCancellaSuServer = false;
+    QString tipoAggiornamento;
+    QString lingua;    // "IN" or "IT"
+};
+
+// Reads the row (none: nullopt). A table without Lingua gets the column, filled with
+// `linguaInForza`, which also becomes the row's language. Throws DbError.
+std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& linguaInForza);
+// Writes the row, adding it when the table is empty. Throws DbError.
+void scriviSettaggi(const QString& ordiniPath, const Settaggi& s);
+
+// Compacts the order database into "<file>_BU" and puts the copy in place of the file. The original
+// is replaced only by a complete, checked copy; on failure it stays as it was and no _BU remains.
+bool compattaDatabase(const QString& ordiniPath, QString* error);
