@@ -6,4 +6,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 status=0
 run() { echo "== $*"; "$@" || status=1; }
 # One line per benchmark:
+run "$build/bin/bench_orders" "$build/share/ordivo"
 exit $status
