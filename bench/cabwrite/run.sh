@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Packs 100 MiB with our cabinet writer and with gcab -c -z; prints time and size ratios.
+# Usage: run.sh <release build dir>
+set -euo pipefail
+build=$(cd "${1:?usage: run.sh <builddir>}" && pwd)
+command -v gcab >/dev/null || { echo "gcab is missing (Debian package gcab)"; exit 1; }
+exec "$build/bin/cabwrite_bench" --mib 100 --runs 3
