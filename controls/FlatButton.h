@@ -1,0 +1,119 @@
+#pragma once
+#include "VeneerGlobal.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "ImageList.h"
+
+// Owner-drawn push button: a picture blended over the background with an opacity that follows
+// the state (normal 180, hover and pressed 255, disabled 50) and the caption centred on top.
+//
+// `enabled` is the button's own flag, not QWidget's: a button set disabled keeps receiving
+// the mouse so that it still raises Click (containers test isEnabled() in their handlers).
+// Call it through a FlatButton pointer or setProperty("enabled", ...).
+class VENEER_EXPORT FlatButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(short BorderStyle READ borderStyle WRITE setBorderStyle)
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(QPixmap Picture READ picture WRITE setPicture)
+    Q_PROPERTY(int imageindex READ imageIndex WRITE setImageIndex)
+    Q_PROPERTY(QColor ForeColorNormal READ foreColorNormal WRITE setForeColorNormal)
+    Q_PROPERTY(QColor ForeColor READ foreColor WRITE setForeColor)
+    Q_PROPERTY(bool Fading READ fading WRITE setFading)
+    Q_PROPERTY(int state READ state)
+
+public:
+    enum State { Normal = 0, Hover = 1, Pressed = 2, Disabled = 3 };
+    Q_ENUM(State)
+
+    explicit FlatButton(QWidget* parent = nullptr);
+
+    ImageList* myImageList() const { return m_imageList; }
+    void setMyImageList(ImageList* list) { m_imageList = list; }
+
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& c);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on);
+
+    short borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(short style);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+
+    QPixmap picture() const { return m_picHidden; }
+    void setPicture(const QPixmap& picture);
+
+    int imageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index);
+
+    QColor foreColorNormal() const { return m_foreColorNormal; }
+    void setForeColorNormal(const QColor& c);
+
+    QColor foreColor() const { return m_foreColor; }
+    void setForeColor(const QColor& c);
+
+    bool fading() const { return m_fading; }
+    void setFading(bool on);
+
+    int state() const { return m_state; }
+    // Opacity of the picture in the current state.
+    int pictureOpacity() const;
+
+    // Back to the normal look after hover or pressed; a disabled or normal button stays as it is.
+    Q_INVOKABLE void Refresh();
+
+    // Property bag of a form: values equal to their default are not written.
+    void writeProperties(QVariantMap& bag) const;
+    void readProperties(const QVariantMap& bag);
+
+    QSize sizeHint() const override { return {120, 32}; }
+
+signals:
+    void Click();
+    void DblClick();
+    void KeyDown(short& KeyCode, short& Shift);
+    void KeyPress(short& KeyAscii);
+    void KeyUp(short& KeyCode, short& Shift);
+    void MouseDown(short& Button, short& Shift, float& X, float& Y);
+    void MouseMove(short& Button, short& Shift, float& X, float& Y);
+    void MouseUp(short& Button, short& Shift, float& X, float& Y);
+    void propertyChanged(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void setState(int state);
+
+    QPointer<ImageList> m_imageList;
+    QColor m_backColor;
+    bool m_enabled = false;
+    short m_borderStyle = 0;
+    QString m_text;
+    QPixmap m_picHidden;
+    int m_imageIndex = 0;
+    QColor m_foreColorNormal = Qt::white;
+    QColor m_foreColor = Qt::white;
+    bool m_fading = false;
+    int m_state = Normal;
+    bool m_afterDoubleClick = false;
+};

@@ -1,0 +1,694 @@
+#include "FlatGridControl.h"
+
+#include "Veneer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <optional>
+
+FlatGridControl::FlatGridControl(QWidget* parent)
+    : QWidget(parent), m_outsideColor(Veneer::windowColor())
+{
+    setObjectName(QStringLiteral("FlatGridControl"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_vscroll = new QScrollBar(Qt::Vertical, this);
+    m_vscroll->setObjectName(QStringLiteral("vscroll"));
+    m_vscroll->setVisible(false);
+    connect(m_vscroll, &QScrollBar::valueChanged, this, &FlatGridControl::onScroll);
+    rebuildTables();
+}
+
+// ---- tables ---------------------------------------------------------------------------------
+
+void FlatGridControl::rebuildTables()
+{
+    const int n = tableRows() * tableCols();
+    m_values = QVector<QVariant>(n);
+    m_formats = QVector<int>(n, flbGeneral);
+    m_colWidths = QVector<int>(tableCols(), 80);
+    m_rowHeights = QVector<int>(tableRows(), 20);
+    m_topRow = m_fixedRows + 1;
+    m_leftCol = m_fixedCols + 1;
+}
+
+bool FlatGridControl::inTable(int riga, int colonna) const
+{
+    return riga >= 1 && riga <= tableRows() && colonna >= 1 && colonna <= tableCols();
+}
+
+void FlatGridControl::raiseError(int number, const QString& description)
+{
+    m_lastError = number;
+    emit errorRaised(number, description);
+}
+
+void FlatGridControl::changed(const char* name, bool refresh)
+{
+    emit propertyChanged(QString::fromLatin1(name));
+    if (refresh)
+        Refresh();
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+void FlatGridControl::setBackColor(const QColor& c) { m_backColor = c; changed("BackColor", true); }
+void FlatGridControl::setForeColor(const QColor& c) { m_foreColor = c; changed("ForeColor", true); }
+void FlatGridControl::setEnabled(bool on) { m_enabled = on; changed("Enabled", false); }
+void FlatGridControl::setBackColorFixed(const QColor& c) { m_backColorFixed = c; changed("BackColorFixed", true); }
+void FlatGridControl::setBorderColorFixed(const QColor& c) { m_borderColorFixed = c; changed("BorderColorFixed", true); }
+void FlatGridControl::setBorderColor(const QColor& c) { m_borderColor = c; changed("BorderColor", true); }
+void FlatGridControl::setForeColorFixed(const QColor& c) { m_foreColorFixed = c; changed("ForeColorFixed", true); }
+void FlatGridControl::setFontSizeFixed(int size) { m_fontSizeFixed = size; changed("FontSizeFixed", false); }
+void FlatGridControl::setBackColorSelected(const QColor& c) { m_backColorSelected = c; changed("BackColorSelected", true); }
+void FlatGridControl::setForeColorSelected(const QVariant& c) { m_foreColorSelected = c; changed("ForeColorSelected", true); }
+void FlatGridControl::setBorderSize(int size) { m_borderSize = size; changed("BorderSize", true); }
+void FlatGridControl::setSelectionRow(bool on) { m_selectionRow = on; changed("SelectionRow", true); }
+void FlatGridControl::setAllowEdit(bool on) { m_allowEdit = on; changed("AllowEdit", false); }
+void FlatGridControl::setOutsideColor(const QColor& c) { m_outsideColor = c; changed("OutsideColor", true); }
+
+void FlatGridControl::setCols(int n)
+{
+    m_cols = n;
+    rebuildTables();
+    changed("cols", true);
+}
+
+void FlatGridControl::setRows(int n)
+{
+    // Existing cells, widths and heights stay; new rows are invisible until given a height.
+    const int oldRows = tableRows();
+    m_rows = n;
+    const int newRows = tableRows();
+    const int c = tableCols();
+    m_values.resize(newRows * c);
+    m_formats.resize(newRows * c);
+    for (int i = oldRows * c; i < newRows * c; ++i) {
+        m_values[i] = QVariant();
+        m_formats[i] = flbGeneral;
+    }
+    m_rowHeights.resize(newRows);
+    for (int r = oldRows; r < newRows; ++r)
+        m_rowHeights[r] = 0;
+    changed("rows", true);
+}
+
+void FlatGridControl::setCol(int c)
+{
+    if (m_designMode) {
+        raiseError(Veneer::kErrSetNotPermitted, QStringLiteral("Set not permitted"));
+        return;
+    }
+    m_col = c;
+    changed("col", false);
+}
+
+void FlatGridControl::setRow(int r)
+{
+    if (m_designMode) {
+        raiseError(Veneer::kErrSetNotPermitted, QStringLiteral("Set not permitted"));
+        return;
+    }
+    m_row = r;
+    changed("row", false);
+}
+
+void FlatGridControl::setFixedRows(int n)
+{
+    m_fixedRows = n;
+    m_topRow = n + 1;
+    changed("fixedRows", true);
+}
+
+void FlatGridControl::setFixedCols(int n)
+{
+    m_fixedCols = n;
+    m_leftCol = n + 1;
+    changed("fixedCols", true);
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+QVariant FlatGridControl::GetValue(int riga, int colonna) const
+{
+    if (!inTable(riga, colonna))
+        return {};
+    return m_values.at(index(riga, colonna));
+}
+
+void FlatGridControl::SetValue(const QVariant& New_value, int riga, int colonna)
+{
+    if (!inTable(riga, colonna)) {
+        raiseError(9, QStringLiteral("Subscript out of range"));
+        return;
+    }
+    m_values[index(riga, colonna)] = New_value;
+    Refresh();
+}
+
+int FlatGridControl::GetFormat(int riga, int colonna) const
+{
+    if (!inTable(riga, colonna))
+        return 0;
+    return m_formats.at(index(riga, colonna));
+}
+
+void FlatGridControl::SetFormat(int New_format, int riga, int colonna)
+{
+    if (riga == 0 && colonna > 0 && colonna <= tableCols()) {
+        for (int r = 1; r <= tableRows(); ++r)
+            m_formats[index(r, colonna)] = New_format;
+    } else if (colonna == 0 && riga > 0 && riga <= tableRows()) {
+        for (int c = 1; c <= tableCols(); ++c)
+            m_formats[index(riga, c)] = New_format;
+    } else if (inTable(riga, colonna)) {
+        m_formats[index(riga, colonna)] = New_format;
+    }
+    Refresh();
+}
+
+bool FlatGridControl::addrow(const QString& s)
+{
+    setRows(m_rows + 1);
+    const int r = tableRows();
+    const QStringList fields = s.split(QLatin1Char('\t'));
+    bool tooMany = false;
+    for (int k = 0; k < fields.size(); ++k) {
+        if (k + 1 > tableCols()) {
+            tooMany = true;
+            break;
+        }
+        m_values[index(r, k + 1)] = fields.at(k);
+    }
+    m_rowHeights[r - 1] = 20;
+    Refresh();
+    // Fields past the last column are dropped and reported, the row itself stays.
+    if (tooMany)
+        raiseError(9, QStringLiteral("Subscript out of range"));
+    return false;
+}
+
+void FlatGridControl::setColWidth(int Index, int w)
+{
+    if (Index >= 1 && Index <= m_colWidths.size())
+        m_colWidths[Index - 1] = w;
+}
+
+int FlatGridControl::getColWidth(int Index) const
+{
+    return (Index >= 1 && Index <= m_colWidths.size()) ? m_colWidths.at(Index - 1) : 0;
+}
+
+void FlatGridControl::setRowHeight(int Index, int h)
+{
+    if (Index >= 1 && Index <= m_rowHeights.size())
+        m_rowHeights[Index - 1] = h;
+}
+
+int FlatGridControl::getRowHeight(int Index) const
+{
+    return (Index >= 1 && Index <= m_rowHeights.size()) ? m_rowHeights.at(Index - 1) : 0;
+}
+
+// ---- text of a cell -------------------------------------------------------------------------
+
+namespace {
+
+QDate toDate(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+bool isNumericPattern(const QString& pattern)
+{
+    for (const QChar ch : pattern) {
+        if (ch.isLetter())
+            return false;
+    }
+    return pattern.contains(QLatin1Char('0')) || pattern.contains(QLatin1Char('#'));
+}
+
+QString formatNumber(double value, const QString& pattern)
+{
+    const QLocale locale;
+    const int dot = static_cast<int>(pattern.indexOf(QLatin1Char('.')));
+    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString decPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const bool grouping = intPart.contains(QLatin1Char(','));
+    const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
+    int decimals = 0;
+    int lastZero = -1;
+    for (const QChar ch : decPart) {
+        if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            if (ch == QLatin1Char('0'))
+                lastZero = decimals;
+            ++decimals;
+        }
+    }
+    const bool negative = value < 0;
+    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    QString whole = digits;
+    QString frac;
+    if (decimals > 0) {
+        whole = digits.section(QLatin1Char('.'), 0, 0);
+        frac = digits.section(QLatin1Char('.'), 1, 1);
+        // Optional places after the last compulsory one drop their trailing zeros.
+        while (frac.size() > lastZero + 1 && frac.endsWith(QLatin1Char('0')))
+            frac.chop(1);
+    }
+    if (whole == QLatin1String("0") && minInt == 0)
+        whole.clear();
+    while (whole.size() < minInt)
+        whole.prepend(QLatin1Char('0'));
+    if (grouping) {
+        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, locale.groupSeparator());
+    }
+    QString out = whole;
+    if (!frac.isEmpty())
+        out += locale.decimalPoint() + frac;
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+// Date pattern in the classic letters (d, m, y, h, n, s) to Qt's.
+QString qtDatePattern(const QString& pattern)
+{
+    QString out;
+    QChar previousToken;
+    for (int i = 0; i < pattern.size();) {
+        const QChar ch = pattern.at(i).toLower();
+        int j = i;
+        while (j < pattern.size() && pattern.at(j).toLower() == ch)
+            ++j;
+        const int len = j - i;
+        if (ch == QLatin1Char('m')) {
+            out += QString(len, previousToken == QLatin1Char('h') ? QLatin1Char('m') : QLatin1Char('M'));
+        } else if (ch == QLatin1Char('n')) {
+            out += QString(len, QLatin1Char('m'));
+        } else if (ch == QLatin1Char('d') || ch == QLatin1Char('y') || ch == QLatin1Char('h')
+                   || ch == QLatin1Char('s')) {
+            out += QString(len, ch);
+        } else if (ch.isLetter()) {
+            out += QLatin1Char('\'') + pattern.mid(i, len) + QLatin1Char('\'');
+        } else {
+            out += pattern.mid(i, len);
+        }
+        if (ch.isLetter())
+            previousToken = ch;
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+QString FlatGridControl::formatPattern(const QVariant& value, const QString& pattern)
+{
+    if (isNumericPattern(pattern)) {
+        bool ok = false;
+        double number = value.toDouble(&ok);
+        if (!ok)
+            number = QLocale().toDouble(value.toString().trimmed(), &ok);
+        if (ok)
+            return formatNumber(number, pattern);
+        return value.toString();
+    }
+    const QDate date = toDate(value);
+    if (date.isValid())
+        return QLocale().toString(date, qtDatePattern(pattern));
+    return value.toString();
+}
+
+QString FlatGridControl::cellText(int riga, int colonna) const
+{
+    const QVariant v = m_values.at(index(riga, colonna));
+    switch (m_formats.at(index(riga, colonna))) {
+    case flbLongDate: {
+        const QDate d = toDate(v);
+        return d.isValid() ? QLocale().toString(d, QLocale::LongFormat) : v.toString();
+    }
+    case flbCustom: {
+        const QString text = v.toString();
+        const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
+        if (bar < 0)
+            return text;
+        return formatPattern(text.left(bar), text.mid(bar + 1));
+    }
+    default:
+        return v.toString();
+    }
+}
+
+// ---- drawing and hit test -------------------------------------------------------------------
+
+QString FlatGridControl::Refresh(int mode, int mx, int my)
+{
+    const int W = width();
+    const int H = height();
+    const int b = m_borderSize;
+    std::optional<QPainter> painter;
+    if (mode != refreshClick) {
+        const qreal dpr = devicePixelRatioF();
+        if (m_surface.size() != size() * dpr || m_surface.devicePixelRatio() != dpr) {
+            m_surface = QPixmap(size() * dpr);
+            m_surface.setDevicePixelRatio(dpr);
+        }
+        m_surface.fill(m_outsideColor);
+        painter.emplace(&m_surface);
+        painter->setFont(font());
+    }
+    const QColor foreSelected = m_foreColorSelected.value<QColor>();
+    QString hit;
+
+    auto cell = [&](int r, int c, int x, int y) -> bool {
+        const int w = getColWidth(c);
+        const int h = getRowHeight(r);
+        if (mode == refreshClick) {
+            if (x < mx && mx < x + w && y < my && my < y + h) {
+                if (m_allowEdit && m_formats.at(index(r, c)) == flbBoolean)
+                    m_values[index(r, c)] = !m_values.at(index(r, c)).toBool();
+                hit = QStringLiteral("%1.%2").arg(r).arg(c);
+                return true;
+            }
+            return false;
+        }
+        if (w <= 0 || h <= 0)
+            return false;
+        QPainter& p = *painter;
+        const bool fixed = r <= m_fixedRows || c <= m_fixedCols;
+        const bool hovered = mode == refreshMouseMove && y < my && my < y + h
+                             && ((x < mx && mx < x + w) || m_selectionRow);
+        const QColor fill = hovered ? m_backColorSelected : fixed ? m_backColorFixed : m_backColor;
+        p.fillRect(QRect(QPoint(x, y), QPoint(x + w - b, y + h - b)), fill);
+
+        const QColor border = fixed ? m_borderColorFixed : m_borderColor;
+        if (b > 0) {
+            p.setPen(QPen(border, b));
+            if (c == 1)
+                p.drawLine(x, y, x, y + h - b);
+            if (r == 1)
+                p.drawLine(x, y, x + w - b, y);
+            p.fillRect(QRect(QPoint(x + w - b, y), QPoint(x + w - 1, y + h - b)), border);
+            p.fillRect(QRect(QPoint(x, y + h - b), QPoint(x + w - b, y + h - 1)), border);
+        }
+
+        const QColor textColor = hovered ? foreSelected : fixed ? m_foreColorFixed : m_foreColor;
+        if (m_formats.at(index(r, c)) == flbBoolean) {
+            const QPoint o(x + (w - 15) / 2, y + (h - 15) / 2);
+            p.fillRect(QRect(o, QSize(15, 15)), m_backColor);
+            p.setPen(QPen(m_borderColor, 1));
+            p.drawRect(QRect(o, QSize(14, 14)));
+            if (m_values.at(index(r, c)).toBool()) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(o + QPoint(2, 8), o + QPoint(6, 11));
+                p.drawLine(o + QPoint(6, 10), o + QPoint(12, 4));
+                p.setRenderHint(QPainter::Antialiasing, false);
+            }
+            return false;
+        }
+        const QString text = cellText(r, c);
+        if (text.isEmpty())
+            return false;
+        const QFontMetrics fm(p.font());
+        const int tx = c == 1 ? x + (w - fm.horizontalAdvance(text)) / 2 : x + 15;
+        const int ty = y + (h - fm.height()) / 2;
+        p.setPen(textColor);
+        p.setClipRect(QRect(x, y, qMax(0, w - b), qMax(0, h - b)));
+        p.drawText(QPoint(tx, ty + fm.ascent()), text);
+        p.setClipping(false);
+        return false;
+    };
+
+    const int nRows = tableRows();
+    const int nCols = tableCols();
+    const int fixedR = qMin(m_fixedRows, nRows);
+    const int fixedC = qMin(m_fixedCols, nCols);
+    int afterFixedX = 2;
+    for (int c = 1; c <= fixedC; ++c)
+        afterFixedX += getColWidth(c);
+    int afterFixedY = 2;
+    for (int r = 1; r <= fixedR; ++r)
+        afterFixedY += getRowHeight(r);
+
+    bool overflow = false;
+    int lastRow = 0;
+    auto finished = [&]() -> QString { return hit; };
+
+    // Corner
+    int y = 2;
+    for (int r = 1; r <= fixedR; ++r) {
+        int x = 2;
+        for (int c = 1; c <= fixedC; ++c) {
+            if (cell(r, c, x, y))
+                return finished();
+            x += getColWidth(c);
+        }
+        y += getRowHeight(r);
+    }
+    // Heading rows
+    y = 2;
+    for (int r = 1; r <= fixedR; ++r) {
+        int x = afterFixedX;
+        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
+            if (cell(r, c, x, y))
+                return finished();
+            x += getColWidth(c);
+            if (x + getColWidth(c) > W)
+                break;
+        }
+        y += getRowHeight(r);
+    }
+    // Heading columns
+    int x = 2;
+    for (int c = 1; c <= fixedC; ++c) {
+        y = afterFixedY;
+        for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
+            if (cell(r, c, x, y))
+                return finished();
+            y += getRowHeight(r);
+            if (y + getRowHeight(r) > H) {
+                overflow = overflow || r < nRows;
+                break;
+            }
+        }
+        x += getColWidth(c);
+    }
+    // Body
+    y = afterFixedY;
+    for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
+        x = afterFixedX;
+        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
+            if (cell(r, c, x, y))
+                return finished();
+            x += getColWidth(c);
+            if (x + getColWidth(c) > W)
+                break;
+        }
+        y += getRowHeight(r);
+        if (y + getRowHeight(r) > H) {
+            // Only rows still below count as overflow: a last row that fits needs no scrolling.
+            if (r < nRows) {
+                overflow = true;
+                lastRow = r;
+            }
+            break;
+        }
+    }
+
+    if (m_topRow == m_fixedRows + 1 && m_leftCol == m_fixedCols + 1) {
+        m_configuringScroll = true;
+        m_vscroll->setGeometry(W - 15, 0, 15, H);
+        m_vscroll->setVisible(overflow);
+        if (overflow) {
+            m_vscroll->setMinimum(0);
+            m_vscroll->setMaximum(qMax(0, nRows - lastRow));
+            m_vscroll->setSingleStep(1);
+            m_vscroll->setPageStep(qMax(1, lastRow - m_fixedRows));
+        }
+        m_configuringScroll = false;
+    }
+    if (painter) {
+        painter->end();
+        update();
+    }
+    return hit;
+}
+
+void FlatGridControl::onScroll(int value)
+{
+    if (m_configuringScroll)
+        return;
+    m_topRow = value + m_fixedRows + 1;
+    Refresh();
+}
+
+void FlatGridControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_surface.isNull() || m_surface.size() != size() * devicePixelRatioF())
+        p.fillRect(rect(), m_outsideColor);
+    p.drawPixmap(0, 0, m_surface);
+}
+
+void FlatGridControl::resizeEvent(QResizeEvent*)
+{
+    // A resize delivered late for an unchanged size keeps the current drawing.
+    if (m_surface.isNull() || m_surface.size() != size() * devicePixelRatioF())
+        Refresh();
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+void FlatGridControl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QString hit = Refresh(refreshClick, pos.x(), pos.y());
+    if (hit.isEmpty())
+        return;
+    short button = Veneer::mouseButtonCode(event->button());
+    short shift = Veneer::shiftCode(event->modifiers());
+    emit Click(button, shift, hit.section(QLatin1Char('.'), 0, 0).toInt(),
+               hit.section(QLatin1Char('.'), 1, 1).toInt());
+}
+
+void FlatGridControl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    Refresh(refreshMouseMove, pos.x(), pos.y());
+    short button = Veneer::mouseButtonCode(event->buttons());
+    short shift = Veneer::shiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x());
+    float y = static_cast<float>(event->position().y());
+    emit MouseMove(button, shift, x, y);
+}
+
+void FlatGridControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    short button = Veneer::mouseButtonCode(event->button());
+    short shift = Veneer::shiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x());
+    float y = static_cast<float>(event->position().y());
+    emit MouseUp(button, shift, x, y);
+}
+
+void FlatGridControl::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit DblClick();
+}
+
+void FlatGridControl::wheelEvent(QWheelEvent* event)
+{
+    if (m_vscroll->isVisible() || m_topRow != m_fixedRows + 1) {
+        const int steps = event->angleDelta().y() / 120;
+        m_vscroll->setValue(m_vscroll->value() - steps);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+void FlatGridControl::keyPressEvent(QKeyEvent* event)
+{
+    short code = Veneer::keyCode(event->key());
+    short shift = Veneer::shiftCode(event->modifiers());
+    emit KeyDown(code, shift);
+    if (!event->text().isEmpty()) {
+        short ascii = static_cast<short>(event->text().at(0).unicode());
+        emit KeyPress(ascii);
+    }
+}
+
+void FlatGridControl::keyReleaseEvent(QKeyEvent* event)
+{
+    short code = Veneer::keyCode(event->key());
+    short shift = Veneer::shiftCode(event->modifiers());
+    emit KeyUp(code, shift);
+}
+
+void FlatGridControl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        changed("Font", true);
+    QWidget::changeEvent(event);
+}
+
+// ---- property bag ---------------------------------------------------------------------------
+
+void FlatGridControl::writeProperties(QVariantMap& bag) const
+{
+    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
+        if (value != def)
+            bag.insert(QString::fromLatin1(name), value);
+    };
+    put("BackColor", m_backColor, QColor(Qt::white));
+    put("ForeColor", m_foreColor, QColor(Qt::black));
+    put("Enabled", m_enabled, false);
+    put("Font", font(), Veneer::containerFont(this));
+    put("BackColorFixed", m_backColorFixed, QColor(120, 179, 220));
+    put("BorderColorFixed", m_borderColorFixed, QColor(Qt::white));
+    put("BorderColor", m_borderColor, QColor(192, 192, 192));
+    put("ForeColorFixed", m_foreColorFixed, QColor(Qt::white));
+    put("FontSizeFixed", m_fontSizeFixed, 9);
+    put("BackColorSelected", m_backColorSelected, QColor(255, 0, 0));
+    put("ForeColorSelected", m_foreColorSelected.value<QColor>(), QColor(Qt::white));
+    put("BorderSize", m_borderSize, 2);
+    put("cols", m_cols, 3);
+    put("rows", m_rows, 2);
+    put("col", m_col, 0);
+    put("row", m_row, 0);
+    put("fixedRows", m_fixedRows, 1);
+    put("fixedCols", m_fixedCols, 1);
+    put("SelectionRow", m_selectionRow, false);
+    put("AllowEdit", m_allowEdit, false);
+    put("OutsideColor", m_outsideColor, Veneer::windowColor());
+}
+
+void FlatGridControl::readProperties(const QVariantMap& bag)
+{
+    auto get = [&bag](const char* name, const QVariant& def) {
+        return bag.value(QString::fromLatin1(name), def);
+    };
+    m_backColor = get("BackColor", QColor(Qt::white)).value<QColor>();
+    m_foreColor = get("ForeColor", QColor(Qt::black)).value<QColor>();
+    m_enabled = get("Enabled", false).toBool();
+    setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
+    m_backColorFixed = get("BackColorFixed", QColor(120, 179, 220)).value<QColor>();
+    m_borderColorFixed = get("BorderColorFixed", QColor(Qt::white)).value<QColor>();
+    m_borderColor = get("BorderColor", QColor(192, 192, 192)).value<QColor>();
+    m_foreColorFixed = get("ForeColorFixed", QColor(Qt::white)).value<QColor>();
+    m_fontSizeFixed = get("FontSizeFixed", 9).toInt();
+    m_backColorSelected = get("BackColorSelected", QColor(255, 0, 0)).value<QColor>();
+    m_foreColorSelected = get("ForeColorSelected", QColor(Qt::white));
+    m_borderSize = get("BorderSize", 2).toInt();
+    m_cols = get("cols", 3).toInt();
+    m_rows = get("rows", 2).toInt();
+    m_col = get("col", 0).toInt();
+    m_row = get("row", 0).toInt();
+    m_fixedRows = get("fixedRows", 1).toInt();
+    m_fixedCols = get("fixedCols", 1).toInt();
+    rebuildTables();
+    m_selectionRow = get("SelectionRow", false).toBool();
+    m_allowEdit = get("AllowEdit", false).toBool();
+    m_outsideColor = get("OutsideColor", Veneer::windowColor()).value<QColor>();
+    Refresh();
+}

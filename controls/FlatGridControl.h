@@ -1,0 +1,195 @@
+#pragma once
+#include "VeneerGlobal.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+#include <QWidget>
+
+class QScrollBar;
+
+// Owner-drawn grid: fixed heading rows and columns, per-column widths and per-row heights in
+// pixels, a format per cell, hover highlight of a cell or row, clicks reported by row and
+// column, optional toggling of check-box cells and a vertical scroll bar when rows overflow.
+// Rows and columns are numbered from 1. Drawing goes to a kept surface (as the control's
+// Refresh draws), shown on the next paint.
+class VENEER_EXPORT FlatGridControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(QColor ForeColor READ foreColor WRITE setForeColor)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(QColor BackColorFixed READ backColorFixed WRITE setBackColorFixed)
+    Q_PROPERTY(QColor BorderColorFixed READ borderColorFixed WRITE setBorderColorFixed)
+    Q_PROPERTY(QColor BorderColor READ borderColor WRITE setBorderColor)
+    Q_PROPERTY(QColor ForeColorFixed READ foreColorFixed WRITE setForeColorFixed)
+    Q_PROPERTY(int FontSizeFixed READ fontSizeFixed WRITE setFontSizeFixed)
+    Q_PROPERTY(QColor BackColorSelected READ backColorSelected WRITE setBackColorSelected)
+    Q_PROPERTY(QVariant ForeColorSelected READ foreColorSelected WRITE setForeColorSelected)
+    Q_PROPERTY(int BorderSize READ borderSize WRITE setBorderSize)
+    Q_PROPERTY(int cols READ cols WRITE setCols)
+    Q_PROPERTY(int rows READ rows WRITE setRows)
+    Q_PROPERTY(int col READ col WRITE setCol)
+    Q_PROPERTY(int row READ row WRITE setRow)
+    Q_PROPERTY(int fixedrows READ fixedRows WRITE setFixedRows)
+    Q_PROPERTY(int fixedcols READ fixedCols WRITE setFixedCols)
+    Q_PROPERTY(bool SelectionRow READ selectionRow WRITE setSelectionRow)
+    Q_PROPERTY(bool AllowEdit READ allowEdit WRITE setAllowEdit)
+    Q_PROPERTY(QColor OutsideColor READ outsideColor WRITE setOutsideColor)
+    Q_PROPERTY(bool designMode READ designMode WRITE setDesignMode)
+
+public:
+    enum typeCellFormat {
+        flbGeneral = 0, flbInteger = 1, flbString = 2, flbLongDate = 3,
+        flbShortDate = 4, flbBoolean = 5, flbCustom = 6
+    };
+    Q_ENUM(typeCellFormat)
+    enum RefreshMode { refreshNormal = 0, refreshMouseMove = 1, refreshClick = 2 };
+    Q_ENUM(RefreshMode)
+
+    explicit FlatGridControl(QWidget* parent = nullptr);
+
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& c);
+    QColor foreColor() const { return m_foreColor; }
+    void setForeColor(const QColor& c);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    QColor backColorFixed() const { return m_backColorFixed; }
+    void setBackColorFixed(const QColor& c);
+    QColor borderColorFixed() const { return m_borderColorFixed; }
+    void setBorderColorFixed(const QColor& c);
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor& c);
+    QColor foreColorFixed() const { return m_foreColorFixed; }
+    void setForeColorFixed(const QColor& c);
+    int fontSizeFixed() const { return m_fontSizeFixed; }
+    void setFontSizeFixed(int size);
+    QColor backColorSelected() const { return m_backColorSelected; }
+    void setBackColorSelected(const QColor& c);
+    QVariant foreColorSelected() const { return m_foreColorSelected; }
+    void setForeColorSelected(const QVariant& c);
+    int borderSize() const { return m_borderSize; }
+    void setBorderSize(int size);
+
+    int cols() const { return m_cols; }
+    void setCols(int n);
+    int rows() const { return m_rows; }
+    void setRows(int n);
+    int col() const { return m_col; }
+    void setCol(int c);
+    int row() const { return m_row; }
+    void setRow(int r);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int n);
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int n);
+    bool selectionRow() const { return m_selectionRow; }
+    void setSelectionRow(bool on);
+    bool allowEdit() const { return m_allowEdit; }
+    void setAllowEdit(bool on);
+    QColor outsideColor() const { return m_outsideColor; }
+    void setOutsideColor(const QColor& c);
+
+    // A form being designed refuses the run-time-only properties `col` and `row`.
+    bool designMode() const { return m_designMode; }
+    void setDesignMode(bool on) { m_designMode = on; }
+
+    Q_INVOKABLE QVariant GetValue(int riga, int colonna) const;
+    Q_INVOKABLE void SetValue(const QVariant& New_value, int riga, int colonna);
+    Q_INVOKABLE int GetFormat(int riga, int colonna) const;
+    Q_INVOKABLE void SetFormat(int New_format, int riga = 0, int colonna = 0);
+    // Appends a row; TAB-separated fields go to columns 1, 2, ... Always gives false.
+    Q_INVOKABLE bool addrow(const QString& s);
+    // Draws (modes 0 and 1) or hit-tests (mode 2, giving "row.column" of the cell hit).
+    Q_INVOKABLE QString Refresh(int mode = refreshNormal, int mx = 0, int my = 0);
+    Q_INVOKABLE void setColWidth(int Index, int w);
+    Q_INVOKABLE int getColWidth(int Index) const;
+    Q_INVOKABLE void setRowHeight(int Index, int h);
+    Q_INVOKABLE int getRowHeight(int Index) const;
+
+    int topRow() const { return m_topRow; }
+    int leftCol() const { return m_leftCol; }
+    QScrollBar* vscroll() const { return m_vscroll; }
+    // Number of the last error raised (0 none): 9 subscript out of range, 387 set not permitted.
+    int lastError() const { return m_lastError; }
+
+    void writeProperties(QVariantMap& bag) const;
+    void readProperties(const QVariantMap& bag);
+
+    QSize sizeHint() const override { return {260, 120}; }
+
+    // Text of a value under a pattern such as "###,##0.#0", "000000" or "dd/mm/yyyy".
+    static QString formatPattern(const QVariant& value, const QString& pattern);
+
+signals:
+    void Click(short& Button, short& Shift, int riga, int colonna);
+    void DblClick();
+    void KeyDown(short& KeyCode, short& Shift);
+    void KeyPress(short& KeyAscii);
+    void KeyUp(short& KeyCode, short& Shift);
+    void MouseDown(short& Button, short& Shift, float& X, float& Y);
+    void MouseMove(short& Button, short& Shift, float& X, float& Y);
+    void MouseUp(short& Button, short& Shift, float& X, float& Y);
+    void propertyChanged(const QString& name);
+    void errorRaised(int number, const QString& description);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuildTables();
+    bool inTable(int riga, int colonna) const;
+    int index(int riga, int colonna) const { return (riga - 1) * tableCols() + (colonna - 1); }
+    int tableRows() const { return qMax(m_rows, 1); }
+    int tableCols() const { return qMax(m_cols, 1); }
+    QString cellText(int riga, int colonna) const;
+    void raiseError(int number, const QString& description);
+    void changed(const char* name, bool refresh);
+    void onScroll(int value);
+
+    QColor m_backColor = Qt::white;
+    QColor m_foreColor = Qt::black;
+    bool m_enabled = false;
+    QColor m_backColorFixed{120, 179, 220};
+    QColor m_borderColorFixed = Qt::white;
+    QColor m_borderColor{192, 192, 192};
+    QColor m_foreColorFixed = Qt::white;
+    int m_fontSizeFixed = 9;
+    QColor m_backColorSelected{255, 0, 0};
+    QVariant m_foreColorSelected = QColor(Qt::white);
+    int m_borderSize = 2;
+    int m_cols = 3;
+    int m_rows = 2;
+    int m_col = 0;
+    int m_row = 0;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    bool m_selectionRow = false;
+    bool m_allowEdit = false;
+    QColor m_outsideColor;
+    bool m_designMode = false;
+    int m_lastError = 0;
+
+    QVector<QVariant> m_values;
+    QVector<int> m_formats;
+    QVector<int> m_colWidths;
+    QVector<int> m_rowHeights;
+    int m_topRow = 2;
+    int m_leftCol = 2;
+
+    QScrollBar* m_vscroll = nullptr;
+    QPixmap m_surface;
+    bool m_configuringScroll = false;
+};

@@ -1,0 +1,144 @@
+#pragma once
+#include "VeneerGlobal.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QVariantMap>
+#include <QVector>
+#include <QWidget>
+
+// Picture tab strip: overlapping tabs right-aligned along the top over a framed page area.
+// Unselected tabs are half transparent; the selected one is opaque in front of a border strip.
+// Clicking a tab selects it, makes the container controls listed for it visible and raises
+// ShowTab so that the container can hide the controls of the other tabs.
+// Geometry is in pixels; the tab picture's size gives the tab size.
+class VENEER_EXPORT FlatTabControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(short BackStyle READ backStyle WRITE setBackStyle)
+    Q_PROPERTY(short BorderStyle READ borderStyle WRITE setBorderStyle)
+    Q_PROPERTY(int Tabs READ tabs WRITE setTabs)
+    Q_PROPERTY(int TabId READ tabId WRITE setTabId)
+    Q_PROPERTY(QString TabCaption READ tabCaption WRITE setTabCaption)
+    Q_PROPERTY(bool Tabselected READ tabSelected WRITE setTabSelected)
+    Q_PROPERTY(QPixmap Picture READ picture WRITE setPicture)
+    Q_PROPERTY(QPixmap PictureBorder READ pictureBorder WRITE setPictureBorder)
+    Q_PROPERTY(QColor BackColorTab READ backColorTab WRITE setBackColorTab)
+    Q_PROPERTY(QColor BorderColorTab READ borderColorTab WRITE setBorderColorTab)
+    Q_PROPERTY(QColor ForeColorSelected READ foreColorSelected WRITE setForeColorSelected)
+    Q_PROPERTY(QColor ForeColor READ foreColor WRITE setForeColor)
+
+public:
+    explicit FlatTabControl(QWidget* parent = nullptr);
+
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& c);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    short backStyle() const { return m_backStyle; }
+    void setBackStyle(short style);
+    short borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(short style);
+
+    int tabs() const { return m_tabs; }
+    void setTabs(int n);
+    int tabId() const { return m_tabId; }
+    void setTabId(int id) { m_tabId = id; }
+    QString tabCaption() const;
+    void setTabCaption(const QString& caption);
+    bool tabSelected() const;
+    void setTabSelected(bool on);
+
+    QPixmap picture() const { return m_picTab; }
+    void setPicture(const QPixmap& picture);
+    QPixmap pictureBorder() const { return m_picBordo; }
+    void setPictureBorder(const QPixmap& picture);
+    QColor backColorTab() const { return m_backColorTab; }
+    void setBackColorTab(const QColor& c);
+    QColor borderColorTab() const { return m_borderColorTab; }
+    void setBorderColorTab(const QColor& c);
+    QColor foreColorSelected() const { return m_foreColorSelected; }
+    void setForeColorSelected(const QColor& c);
+    QColor foreColor() const { return m_foreColor; }
+    void setForeColor(const QColor& c);
+
+    Q_INVOKABLE void Refresh() { Refresh2(0, 0, 0); }
+    // Redraws with the pointer at (X, Y); Button 1 over a tab selects it.
+    Q_INVOKABLE void Refresh2(int Button = 0, int X = 0, int Y = 0);
+    // Prints s wrapped into at most nrighe lines, centred vertically in the box, in the caption colour.
+    Q_INVOKABLE void SpezzaStringa(const QString& s, short nrighe, int X, int Y, int Picwidth, int Picheight);
+    Q_INVOKABLE void AddControl(const QString& New_control);
+    Q_INVOKABLE void RemoveControls();
+    Q_INVOKABLE int IndexSelectedTab() const;
+
+    // The controls text of a tab (names each preceded by "."), for the container and tests.
+    QString tabControls(int tab) const;
+    // The tab under the pointer at the last redraw, 0 when none.
+    int hoveredTab() const { return m_hovered; }
+    // Left edge of tab a in pixels.
+    double tabLeft(int a) const;
+
+    void writeProperties(QVariantMap& bag) const;
+    void readProperties(const QVariantMap& bag);
+
+    QSize sizeHint() const override { return {360, 200}; }
+
+signals:
+    void Click();
+    void DblClick();
+    void KeyDown(short& KeyCode, short& Shift);
+    void KeyPress(short& KeyAscii);
+    void KeyUp(short& KeyCode, short& Shift);
+    void MouseDown(short& Button, short& Shift, float& X, float& Y);
+    void MouseMove(short& Button, short& Shift, float& X, float& Y);
+    void MouseUp(short& Button, short& Shift, float& X, float& Y);
+    void ShowTab(short& Index, short& Button, short& Shift, float& X, float& Y);
+    void propertyChanged(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Tab {
+        QString caption;
+        bool selected = false;
+        QString controls;
+    };
+    bool validTabId() const { return m_tabId >= 1 && m_tabId <= m_table.size(); }
+    bool over(int a, int x, int y) const;
+    QSizeF tabSize() const;
+    void drawTab(QPainter& p, int a, int alpha, int x, int y, bool& hovered);
+    const QPixmap& keyedTab();
+    void changed(const char* name) { emit propertyChanged(QString::fromLatin1(name)); }
+
+    QColor m_backColor;
+    bool m_enabled = false;
+    short m_backStyle = 0;
+    short m_borderStyle = 0;
+    int m_tabs = 0;
+    int m_tabId = 0;
+    QVector<Tab> m_table{Tab{}};
+    QPixmap m_picTab;
+    QPixmap m_picBordo;
+    QPixmap m_keyedTab;
+    bool m_keyedValid = false;
+    QColor m_backColorTab = Qt::blue;
+    QColor m_borderColorTab = Qt::blue;
+    QColor m_foreColorSelected = Qt::blue;
+    QColor m_foreColor = Qt::white;
+
+    QPixmap m_surface;
+    QPainter* m_painter = nullptr; // set while Refresh2 draws, for SpezzaStringa
+    QColor m_printColor;
+    int m_hovered = 0;
+};

@@ -1,0 +1,542 @@
+#include "MenuButtonControl.h"
+
+#include "ImageList.h"
+#include "Veneer.h"
+#include "WordWrap.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <cmath>
+
+// The open list (picMenu): shows the list surface and hands the mouse back to the control.
+class MenuListWidget : public QWidget {
+public:
+    explicit MenuListWidget(MenuButtonControl* owner) : QWidget(nullptr), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("picMenu"));
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_owner->m_listSurface);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        m_owner->listMoved(e->position().toPoint().y());
+        if (m_owner->m_eventEnabled) {
+            short button = Veneer::mouseButtonCode(e->buttons());
+            short shift = Veneer::shiftCode(e->modifiers());
+            float x = static_cast<float>(e->position().x());
+            float y = static_cast<float>(e->position().y());
+            emit m_owner->MouseMove(m_owner->m_highlighted, button, shift, x, y);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { m_owner->listPressed(e->position().toPoint().y()); }
+
+private:
+    MenuButtonControl* m_owner;
+};
+
+namespace {
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+int px(double twips)
+{
+    return static_cast<int>(std::lround(Veneer::twipsToPixels(twips)));
+}
+} // namespace
+
+MenuButtonControl::MenuButtonControl(QWidget* parent)
+    : QWidget(parent),
+      m_backColor(Veneer::buttonFaceColor()),
+      m_backColorMenu(Veneer::buttonFaceColor()),
+      m_backColorSel(Veneer::buttonFaceColor())
+{
+    setObjectName(QStringLiteral("MenuButtonControl"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_list = new MenuListWidget(this);
+    m_listGuard = m_list;
+    m_list->hide();
+    resize(m_imageWidth + 10, m_imageHeight + 10);
+}
+
+MenuButtonControl::~MenuButtonControl()
+{
+    // The list may live in the container while open; it goes with the control.
+    delete m_listGuard.data();
+}
+
+QWidget* MenuButtonControl::menuList() const
+{
+    return m_list;
+}
+
+void MenuButtonControl::setBackColor(const QColor& c)
+{
+    m_backColor = c;
+    emit propertyChanged(QStringLiteral("BackColor"));
+}
+
+void MenuButtonControl::setImageWidth(int w)
+{
+    m_imageWidth = w;
+    resize(w + 10, height());
+    emit propertyChanged(QStringLiteral("ImageWidth"));
+}
+
+void MenuButtonControl::setImageHeight(int h)
+{
+    m_imageHeight = h;
+    resize(width(), h + 10);
+    emit propertyChanged(QStringLiteral("ImageHeight"));
+}
+
+void MenuButtonControl::setMenuItemsCount(int n)
+{
+    m_menuItemsCount = n;
+    m_items.resize(qMax(n, 1));
+    emit propertyChanged(QStringLiteral("MenuItemsCount"));
+}
+
+void MenuButtonControl::setStateButton(int state)
+{
+    m_stateButton = state;
+    drawFace(m_faceItem, m_list->isVisible());
+}
+
+void MenuButtonControl::setMenuSelected(int item)
+{
+    m_menuSelected = item;
+    drawFace(item, false);
+}
+
+QString MenuButtonControl::MenuLabels(int i) const { return validItem(i) ? m_items.at(i - 1).label : QString(); }
+void MenuButtonControl::setMenuLabels(int i, const QString& label) { if (validItem(i)) m_items[i - 1].label = label; }
+int MenuButtonControl::MenuIcons(int i) const { return validItem(i) ? m_items.at(i - 1).icon : 0; }
+void MenuButtonControl::setMenuIcons(int i, int icon) { if (validItem(i)) m_items[i - 1].icon = icon; }
+QString MenuButtonControl::MenuTag(int i) const { return validItem(i) ? m_items.at(i - 1).tag : QString(); }
+void MenuButtonControl::setMenuTag(int i, const QString& tag) { if (validItem(i)) m_items[i - 1].tag = tag; }
+
+int MenuButtonControl::rowHeight() const { return height() + px(105); }
+int MenuButtonControl::rowTop(int i) const { return rowHeight() * (i - 1) + px(105); }
+int MenuButtonControl::listWidth() const { return px(m_subMenuWidth); }
+int MenuButtonControl::listHeight() const { return rowHeight() * static_cast<int>(m_items.size()) + px(105); }
+
+void MenuButtonControl::ensureSurface(QPixmap& surface, const QSize& size) const
+{
+    const qreal dpr = devicePixelRatioF();
+    if (surface.size() != size * dpr) {
+        surface = QPixmap(size * dpr);
+        surface.setDevicePixelRatio(dpr);
+    }
+}
+
+// ---- face -----------------------------------------------------------------------------------
+
+void MenuButtonControl::Intialize()
+{
+    m_highlighted = 1;
+    m_menuSelected = 1;
+    drawFace(1, false);
+}
+
+void MenuButtonControl::Refresh()
+{
+    drawFace(m_faceItem, m_list->isVisible());
+}
+
+void MenuButtonControl::drawFace(int a, bool expanded)
+{
+    if (a > 3 * m_startImage + m_menuItemsCount || !validItem(a))
+        return;
+    m_faceItem = a;
+    ensureSurface(m_surface, size());
+    QColor back = m_backColor;
+    if (expanded && !m_listSurface.isNull())
+        back = m_listSurface.toImage().pixelColor(QPoint(2, 0) * m_listSurface.devicePixelRatio());
+    m_surface.fill(back);
+    QPainter p(&m_surface);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setFont(font());
+
+    QPixmap image;
+    if (m_style == styleMenu) {
+        if (m_imageListMenu)
+            image = m_imageListMenu->picture(m_startImageMenu + m_stateButton);
+    } else if (m_imageList) {
+        int n = MenuIcons(a);
+        if (n == 0 || m_imageList->count() < 3 * n)
+            n = m_startImage;
+        image = m_imageList->picture(3 * n);
+    }
+    if (!image.isNull())
+        p.drawPixmap(2, 2, image);
+
+    const int W = width();
+    const int H = height();
+    if (expanded && m_style == styleCombo && m_borderMenu) {
+        p.setPen(m_backColorSel);
+        p.drawLine(0, H - 1, 0, 0);
+        p.drawLine(0, 0, W - 1, 0);
+        p.drawLine(W - 1, 0, W - 1, H - 1);
+    }
+    if (!m_caption.isEmpty()) {
+        const QFontMetrics fm(font());
+        const QColor c1 = m_stateButton == statoSelezionato ? m_foreColorSel
+                        : m_stateButton == statoDisabilitato ? m_foreColorDisabled : m_foreColorMenu;
+        const QColor c2 = m_stateButton == statoSelezionato ? m_foreColorSel2
+                        : m_stateButton == statoDisabilitato ? m_foreColorDisabled : m_foreColorMenu2;
+        p.setPen(c1);
+        p.drawText(QPoint(px(m_captionLeft), px(m_captionTop) + fm.ascent()), m_caption);
+        p.setPen(c2);
+        p.drawText(QPoint(px(m_caption2Left), px(m_caption2Top) + fm.ascent()), m_caption2);
+    }
+    if (m_style == styleCombo) {
+        const double w = Veneer::pixelsToTwips(W);
+        const double h = Veneer::pixelsToTwips(H);
+        const QPointF tri[3] = {{(w - 105) / 15, (h - 90) / 15}, {(w - 15) / 15, (h - 90) / 15},
+                                {(w - 60) / 15, (h - 15) / 15}};
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(m_backColorSel);
+        p.setBrush(Qt::black);
+        p.drawPolygon(tri, 3);
+    }
+    p.end();
+    update();
+}
+
+void MenuButtonControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_surface.isNull() || m_surface.size() != size() * devicePixelRatioF())
+        p.fillRect(rect(), m_backColor);
+    if (!m_surface.isNull())
+        p.drawPixmap(0, 0, m_surface);
+}
+
+void MenuButtonControl::resizeEvent(QResizeEvent*)
+{
+    drawFace(m_faceItem, m_list->isVisible());
+}
+
+// ---- list -----------------------------------------------------------------------------------
+
+void MenuButtonControl::TurnOn()
+{
+    if (m_list->isVisible() || m_menuOnDrawing)
+        return;
+    QWidget* container = window();
+    if (container == this)
+        return; // a control on no window has nowhere to open its list
+    m_menuOnDrawing = true;
+    m_menuExpanded = true;
+    if (m_eventEnabled)
+        emit ExpandMenu();
+    for (int i = 0; i < 3; ++i)
+        letEventsRun();
+
+    const QSize listSize(listWidth(), listHeight());
+    ensureSurface(m_listSurface, listSize);
+    m_listSurface.fill(m_backColor);
+
+    // Left-aligned with the button unless that runs past the container's right edge.
+    const QPoint at = mapTo(container, QPoint(0, 0));
+    int left = at.x();
+    if (left + listSize.width() > container->width())
+        left = at.x() + width() - listSize.width();
+    const QRect area(QPoint(left, at.y() + height() - 1), listSize);
+
+    ensureSurface(m_hidden, listSize);
+    m_hidden.fill(m_backColorMenu);
+    {
+        const QPixmap under = container->grab(area);
+        QPainter hp(&m_hidden);
+        hp.drawPixmap(0, 0, under);
+    }
+    m_list->setParent(container);
+    m_list->setGeometry(area);
+
+    drawFace(m_faceItem, true);
+    m_highlighted = 1;
+    drawList(m_highlighted, 255);
+    m_list->show();
+    m_list->raise();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (m_list->isVisible() && clock.elapsed() < m_fadeMs) {
+        const int alpha = 255 - static_cast<int>(clock.elapsed() * 223 / qMax(m_fadeMs, 1));
+        drawList(m_highlighted, qMax(alpha, 32));
+        letEventsRun();
+        QThread::msleep(10);
+    }
+    if (m_list->isVisible())
+        drawList(m_highlighted, 32);
+    m_menuOnDrawing = false;
+}
+
+void MenuButtonControl::TurnOff()
+{
+    m_list->hide();
+    m_menuExpanded = false;
+    drawFace(m_faceItem, false);
+    letEventsRun();
+    emit CollapseMenu();
+    letEventsRun();
+}
+
+void MenuButtonControl::drawList(int highlighted, int alpha)
+{
+    m_lastAlpha = alpha;
+    const int W = listWidth();
+    const int Hl = listHeight();
+    ensureSurface(m_listSurface, QSize(W, Hl));
+    m_listSurface.fill(m_backColor);
+    QPainter p(&m_listSurface);
+    p.setFont(font());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    if (m_style == styleCombo && m_borderMenu) {
+        p.setPen(m_backColorSel);
+        p.drawRect(QRect(0, 0, W - 1, Hl - 1));
+    }
+    const int iconRight = px(15.0 * m_subMenuPictureWidth + 100);
+    p.fillRect(QRect(QPoint(1, 1), QPoint(iconRight, Hl - 2)), m_backColorMenu);
+    if (validItem(highlighted)) {
+        const int top = rowTop(highlighted);
+        p.fillRect(QRect(QPoint(1, top), QPoint(W - 2, top + height())), m_backColorSel);
+    }
+    p.setOpacity(alpha / 255.0);
+    p.drawPixmap(0, 0, m_hidden);
+    p.setOpacity(1.0);
+
+    const int textX = px(15.0 * m_subMenuPictureWidth + 150);
+    m_listPainter = &p;
+    for (int i = 1; i <= m_items.size(); ++i) {
+        if (m_imageList) {
+            int n = MenuIcons(i);
+            if (n == 0 || m_imageList->count() < 3 * n)
+                n = m_startImage;
+            const QPixmap icon = m_imageList->picture(3 * n - 2);
+            if (!icon.isNull())
+                p.drawPixmap(5, rowTop(i) + 9, icon);
+        }
+        p.setPen(i == highlighted ? m_foreColorSel : m_foreColorMenu);
+        SpezzaStringa(MenuLabels(i), 2, textX, rowTop(i), W - textX - 4, height());
+    }
+    m_listPainter = nullptr;
+    p.end();
+    m_list->update();
+}
+
+void MenuButtonControl::SpezzaStringa(const QString& s, short nrighe, int X, int Y, int Picwidth, int Picheight)
+{
+    const auto lines = Veneer::spezzaStringa(QFontMetrics(font()), s, nrighe, X, Y, Picwidth, Picheight);
+    if (m_listPainter) {
+        Veneer::printWrapped(*m_listPainter, lines);
+        return;
+    }
+    if (m_listSurface.isNull())
+        return;
+    QPainter p(&m_listSurface);
+    p.setFont(font());
+    p.setPen(m_foreColorMenu);
+    Veneer::printWrapped(p, lines);
+    m_list->update();
+}
+
+void MenuButtonControl::listMoved(int y)
+{
+    const int row = y / rowHeight() + 1;
+    if (validItem(row) && row != m_highlighted) {
+        m_highlighted = row;
+        drawList(row, m_lastAlpha);
+    }
+}
+
+void MenuButtonControl::listPressed(int y)
+{
+    const int row = y / rowHeight() + 1;
+    if (m_style == styleCombo) {
+        if (row > m_items.size())
+            return;
+        if (validItem(row))
+            m_highlighted = row;
+        drawFace(m_highlighted, false);
+        TurnOff();
+    } else if (validItem(row)) {
+        m_highlighted = row;
+    }
+    if (m_eventEnabled) {
+        m_menuSelected = m_highlighted;
+        emit Click(m_menuSelected);
+    }
+}
+
+// ---- image lists of the container -------------------------------------------------------------
+
+QString MenuButtonControl::getImageLists() const
+{
+    QWidget* container = window();
+    if (container == this)
+        return {};
+    QStringList names;
+    for (const ImageList* list : container->findChildren<ImageList*>())
+        names << list->objectName();
+    return names.join(QLatin1Char('|'));
+}
+
+void MenuButtonControl::setImageListbyName(const QString& s, const QString& collezione)
+{
+    QWidget* container = window();
+    ImageList* found = container == this ? nullptr : container->findChild<ImageList*>(s);
+    if (collezione == QLatin1String("main"))
+        m_imageList = found;
+    else if (collezione == QLatin1String("menu"))
+        m_imageListMenu = found;
+}
+
+// ---- input on the face ------------------------------------------------------------------------
+
+void MenuButtonControl::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_eventEnabled)
+        return;
+    short button = Veneer::mouseButtonCode(event->button());
+    short shift = Veneer::shiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x());
+    float y = static_cast<float>(event->position().y());
+    emit MouseDown(m_faceItem, button, shift, x, y);
+    TurnOn();
+}
+
+void MenuButtonControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_eventEnabled)
+        return;
+    short button = Veneer::mouseButtonCode(event->buttons());
+    short shift = Veneer::shiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x());
+    float y = static_cast<float>(event->position().y());
+    emit MouseMove(m_faceItem, button, shift, x, y);
+}
+
+void MenuButtonControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_eventEnabled)
+        return;
+    short button = Veneer::mouseButtonCode(event->button());
+    short shift = Veneer::shiftCode(event->modifiers());
+    float x = static_cast<float>(event->position().x());
+    float y = static_cast<float>(event->position().y());
+    emit MouseUp(m_faceItem, button, shift, x, y);
+}
+
+void MenuButtonControl::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (m_eventEnabled)
+        emit DblClick(m_faceItem);
+}
+
+void MenuButtonControl::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_eventEnabled)
+        return;
+    short code = Veneer::keyCode(event->key());
+    short shift = Veneer::shiftCode(event->modifiers());
+    emit KeyDown(m_faceItem, code, shift);
+    if (!event->text().isEmpty()) {
+        short ascii = static_cast<short>(event->text().at(0).unicode());
+        emit KeyPress(m_faceItem, ascii);
+    }
+}
+
+void MenuButtonControl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_eventEnabled)
+        return;
+    short code = Veneer::keyCode(event->key());
+    short shift = Veneer::shiftCode(event->modifiers());
+    emit KeyUp(m_faceItem, code, shift);
+}
+
+// ---- property bag -----------------------------------------------------------------------------
+
+void MenuButtonControl::writeProperties(QVariantMap& bag) const
+{
+    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
+        if (value != def)
+            bag.insert(QString::fromLatin1(name), value);
+    };
+    const QColor face = Veneer::buttonFaceColor();
+    put("BackColor", m_backColor, face);
+    put("Font", font(), Veneer::containerFont(this));
+    put("BackColorMenu", m_backColorMenu, face);
+    put("BackColorSel", m_backColorSel, face);
+    put("ForeColorMenu", m_foreColorMenu, QColor(Qt::black));
+    put("ForeColorSel", m_foreColorSel, QColor(Qt::black));
+    put("ForeColorMenu2", m_foreColorMenu2, QColor(Qt::black));
+    put("ForeColorSel2", m_foreColorSel2, QColor(Qt::black));
+    put("ForeColorDisabled", m_foreColorDisabled, QColor(Qt::black));
+    put("ImageWidth", m_imageWidth, 32);
+    put("ImageHeight", m_imageHeight, 32);
+    put("startImage", m_startImage, 1);
+    put("startImageMenu", m_startImageMenu, 1);
+    put("MenuItemsCount", m_menuItemsCount, 1);
+    put("SubMenuPictureWidth", m_subMenuPictureWidth, 0);
+    put("SubMenuWidth", m_subMenuWidth, 2700);
+    put("caption", m_caption, QString());
+    put("caption2", m_caption2, QString());
+    put("style", m_style, int(styleCombo));
+    put("CaptionLeft", m_captionLeft, 0);
+    put("CaptionTop", m_captionTop, 0);
+    put("Caption2Left", m_caption2Left, 0);
+    put("Caption2Top", m_caption2Top, 0);
+    put("BorderMenu", m_borderMenu, true);
+}
+
+void MenuButtonControl::readProperties(const QVariantMap& bag)
+{
+    auto get = [&bag](const char* name, const QVariant& def) {
+        return bag.value(QString::fromLatin1(name), def);
+    };
+    const QColor face = Veneer::buttonFaceColor();
+    m_backColor = get("BackColor", face).value<QColor>();
+    setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
+    m_backColorMenu = get("BackColorMenu", face).value<QColor>();
+    m_backColorSel = get("BackColorSel", face).value<QColor>();
+    m_foreColorMenu = get("ForeColorMenu", QColor(Qt::black)).value<QColor>();
+    m_foreColorSel = get("ForeColorSel", QColor(Qt::black)).value<QColor>();
+    m_foreColorMenu2 = get("ForeColorMenu2", QColor(Qt::black)).value<QColor>();
+    m_foreColorSel2 = get("ForeColorSel2", QColor(Qt::black)).value<QColor>();
+    m_foreColorDisabled = get("ForeColorDisabled", QColor(Qt::black)).value<QColor>();
+    m_imageWidth = get("ImageWidth", 32).toInt();
+    m_imageHeight = get("ImageHeight", 32).toInt();
+    m_startImage = get("startImage", 1).toInt();
+    m_startImageMenu = get("startImageMenu", 1).toInt();
+    m_menuItemsCount = get("MenuItemsCount", 1).toInt();
+    m_items.resize(qMax(m_menuItemsCount, 1));
+    m_subMenuPictureWidth = get("SubMenuPictureWidth", 0).toInt();
+    m_subMenuWidth = get("SubMenuWidth", 2700).toInt();
+    m_caption = get("caption", QString()).toString();
+    m_caption2 = get("caption2", QString()).toString();
+    m_style = get("style", int(styleCombo)).toInt();
+    m_captionLeft = get("CaptionLeft", 0).toInt();
+    m_captionTop = get("CaptionTop", 0).toInt();
+    m_caption2Left = get("Caption2Left", 0).toInt();
+    m_caption2Top = get("Caption2Top", 0).toInt();
+    m_borderMenu = get("BorderMenu", true).toBool();
+}

@@ -1,0 +1,175 @@
+#include "FlatButton.h"
+#include "FlatGridControl.h"
+#include "FlatTabControl.h"
+#include "MenuButtonControl.h"
+#include "PixelProbe.h"
+#include "SplashControl.h"
+#include "ToolTipControl.h"
+#include "Veneer.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// The controls share the bag interface without a common base; reach it by type.
+template <typename F>
+bool withBag(QWidget* w, F f)
+{
+    if (auto* c = qobject_cast<FlatButton*>(w)) return f(c), true;
+    if (auto* c = qobject_cast<FlatGridControl*>(w)) return f(c), true;
+    if (auto* c = qobject_cast<FlatTabControl*>(w)) return f(c), true;
+    if (auto* c = qobject_cast<MenuButtonControl*>(w)) return f(c), true;
+    if (auto* c = qobject_cast<ToolTipControl*>(w)) return f(c), true;
+    return false;
+}
+QVariantMap bagOf(QWidget* w)
+{
+    QVariantMap bag;
+    withBag(w, [&](auto* c) { c->writeProperties(bag); });
+    return bag;
+}
+} // namespace
+
+class TestFactory : public QObject {
+    Q_OBJECT
+private slots:
+    void createsEachControlByName_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("button") << "Veneer.FlatButton" << "FlatButton";
+        QTest::newRow("splash") << "Veneer.SplashControl" << "SplashControl";
+        QTest::newRow("grid") << "Veneer.FlatGridControl" << "FlatGridControl";
+        QTest::newRow("tab") << "Veneer.FlatTabControl" << "FlatTabControl";
+        QTest::newRow("menu") << "Veneer.MenuButtonControl" << "MenuButtonControl";
+        QTest::newRow("tip") << "Veneer.ToolTipControl" << "ToolTipControl";
+        QTest::newRow("any case") << "veneer.flatbutton" << "FlatButton";
+    }
+    void createsEachControlByName()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, className);
+        QWidget form;
+        QWidget* w = Veneer::create(progId, &form);
+        QVERIFY(w);
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        QCOMPARE(w->parentWidget(), &form);
+    }
+
+    void unknownNamesGiveNothing()
+    {
+        QVERIFY(!Veneer::create(QStringLiteral("Veneer.Nothing")));
+        QVERIFY(!Veneer::create(QStringLiteral("FlatButton")));
+        QCOMPARE(Veneer::progIds().size(), 6);
+    }
+
+    void freshControlsStoreNoDefaults_data()
+    {
+        QTest::addColumn<QString>("progId");
+        for (const QString& id : Veneer::progIds())
+            QTest::newRow(qPrintable(id)) << id;
+    }
+    void freshControlsStoreNoDefaults()
+    {
+        QFETCH(QString, progId);
+        QWidget form;
+        std::unique_ptr<QWidget> w(Veneer::create(progId, &form));
+        const QVariantMap bag = bagOf(w.get());
+        // A new tip starts without word wrap while the stored default is on, so it is written.
+        if (progId == QLatin1String("Veneer.ToolTipControl")) {
+            QCOMPARE(bag, (QVariantMap{{"wordwrap", false}}));
+            return;
+        }
+        QVERIFY2(bag.isEmpty(), qPrintable(QStringList(bag.keys()).join(QLatin1Char(','))));
+    }
+
+    void roundTripKeepsChangedValuesOnly_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QVariantMap>("changes"); // property name -> value
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("button") << "Veneer.FlatButton"
+            << QVariantMap{{"Text", "Nuovo Ordine"}, {"ForeColor", QColor(1, 2, 3)}, {"Fading", true},
+                           {"BorderStyle", 1}, {"imageindex", 4}}
+            << QStringList{"BorderStyle", "Fading", "ForeColor", "Text", "imageindex"};
+        QTest::newRow("grid") << "Veneer.FlatGridControl"
+            << QVariantMap{{"cols", 5}, {"BorderSize", 1}, {"SelectionRow", true}, {"fixedcols", 0}}
+            << QStringList{"BorderSize", "SelectionRow", "cols", "fixedCols"};
+        QTest::newRow("tab") << "Veneer.FlatTabControl"
+            << QVariantMap{{"ForeColor", QColor(9, 9, 9)}, {"BackStyle", 1}}
+            << QStringList{"BackStyle", "ForeColor"};
+        QTest::newRow("menu") << "Veneer.MenuButtonControl"
+            << QVariantMap{{"caption", "Capi"}, {"menuItemsCount", 4}, {"style", 1}, {"BorderMenu", false}}
+            << QStringList{"BorderMenu", "MenuItemsCount", "caption", "style"};
+        QTest::newRow("tip") << "Veneer.ToolTipControl"
+            << QVariantMap{{"opacity", 90}, {"wordwrap", true}, {"Appearance", 1}}
+            << QStringList{"Appearance", "opacity"};
+    }
+    void roundTripKeepsChangedValuesOnly()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QVariantMap, changes);
+        QFETCH(QStringList, stored);
+        QWidget form;
+        std::unique_ptr<QWidget> w(Veneer::create(progId, &form));
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            QVERIFY2(w->setProperty(qPrintable(it.key()), it.value()), qPrintable(it.key()));
+        const QVariantMap bag = bagOf(w.get());
+        QStringList keys = bag.keys();
+        keys.sort();
+        stored.sort();
+        QCOMPARE(keys, stored);
+
+        std::unique_ptr<QWidget> copy(Veneer::create(progId, &form));
+        withBag(copy.get(), [&](auto* c) { c->readProperties(bag); });
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            QCOMPARE(copy->property(qPrintable(it.key())), w->property(qPrintable(it.key())));
+        QCOMPARE(bagOf(copy.get()), bag);
+    }
+
+    void buttonLoadsInTheNormalStateWithoutLoadingThePicture()
+    {
+        FlatButton b;
+        b.readProperties(QVariantMap{{"Enabled", false}, {"imageindex", 2}});
+        QCOMPARE(b.state(), 0);
+        QVERIFY(b.picture().isNull());
+        b.readProperties(QVariantMap{{"Enabled", true}});
+        QCOMPARE(b.state(), 0);
+        QCOMPARE(b.isEnabled(), true);
+    }
+
+    void tipReadHidesAndDefaultsWordwrapOn()
+    {
+        QWidget form;
+        ToolTipControl t(&form);
+        QCOMPARE(t.wordwrap(), false);
+        t.readProperties({});
+        QCOMPARE(t.wordwrap(), true);
+        QVERIFY(!t.isShown());
+        QCOMPARE(t.opacity(), 64);
+    }
+
+    void twipsHelper()
+    {
+        QCOMPARE(Veneer::twipsToPixels(1500), 100.0);
+        QCOMPARE(Veneer::pixelsToTwips(2), 30.0);
+    }
+
+    void picturesRenderSharpAtEitherScale()
+    {
+        for (qreal dpr : {1.0, 2.0}) {
+            const QPixmap pm = Veneer::assetPixmap(QStringLiteral("button"), QSize(120, 32), dpr);
+            QCOMPARE(pm.size(), QSize(120, 32) * dpr);
+            QCOMPARE(pm.devicePixelRatio(), dpr);
+            const QColor centre = pm.toImage().pixelColor(pm.width() / 2, pm.height() / 2);
+            QVERIFY(centre.alpha() == 255);
+        }
+        for (const char* name : {"tab", "tabborder", "pointer", "shirt", "trousers", "jacket", "dress",
+                                 "menu-normal", "menu-selected", "menu-disabled"})
+            QVERIFY2(!Veneer::assetPixmap(QString::fromLatin1(name), QSize(16, 16)).isNull(), name);
+    }
+};
+
+QTEST_MAIN(TestFactory)
+#include "tst_factory.moc"

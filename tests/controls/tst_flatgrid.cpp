@@ -1,0 +1,251 @@
+#include "FlatGridControl.h"
+#include "PixelProbe.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// Default geometry: cells start at (2, 2), columns 80 wide, rows 20 high.
+class TestFlatGrid : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<FlatGridControl> makeGrid(int rows, int cols, QSize size = {400, 200})
+    {
+        auto g = std::make_unique<FlatGridControl>();
+        g->resize(size);
+        g->show();
+        g->setCols(cols);
+        g->setRows(rows);
+        for (int r = 1; r <= rows; ++r)
+            g->setRowHeight(r, 20);
+        g->Refresh();
+        return g;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void hoverRowIsDrawnInBackColorSelected()
+    {
+        auto g = makeGrid(4, 4);
+        g->setBackColorSelected(QColor(0, 160, 0));
+        g->setSelectionRow(true);
+        // Pointer in row 3, column 2.
+        g->Refresh(FlatGridControl::refreshMouseMove, 100, 2 + 40 + 10);
+        QImage img = rendered(g.get());
+        QVERIFY2(near(pixelAt(img, 100, 52), QColor(0, 160, 0)), qPrintable(describe(pixelAt(img, 100, 52))));
+        QVERIFY(near(pixelAt(img, 250, 52), QColor(0, 160, 0)));   // column 4, same row
+        QVERIFY(near(pixelAt(img, 20, 52), QColor(0, 160, 0)));    // heading column too
+        QVERIFY(near(pixelAt(img, 100, 32), Qt::white));           // row 2: normal cell
+        QVERIFY(near(pixelAt(img, 100, 12), QColor(120, 179, 220))); // heading row
+
+        g->setSelectionRow(false);
+        g->Refresh(FlatGridControl::refreshMouseMove, 100, 52);
+        img = rendered(g.get());
+        QVERIFY(near(pixelAt(img, 100, 52), QColor(0, 160, 0)));
+        QVERIFY(near(pixelAt(img, 250, 52), Qt::white));
+    }
+
+    void mouseMoveOverTheSurfaceHighlights()
+    {
+        auto g = makeGrid(3, 3);
+        int moves = 0;
+        connect(g.get(), &FlatGridControl::MouseMove, [&](short&, short&, float&, float&) { ++moves; });
+        QMouseEvent e(QEvent::MouseMove, QPointF(100, 32), g->mapToGlobal(QPointF(100, 32)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g.get(), &e);
+        QVERIFY(moves >= 1);
+        QVERIFY(near(pixelAt(rendered(g.get()), 100, 32), QColor(255, 0, 0)));
+    }
+
+    void clickReportsRowAndColumnWithoutMouseDown_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::newRow("corner") << QPoint(10, 10) << 1 << 1;
+        QTest::newRow("heading") << QPoint(100, 10) << 1 << 2;
+        QTest::newRow("body") << QPoint(170, 50) << 3 << 3;
+        QTest::newRow("outside") << QPoint(390, 190) << 0 << 0;
+    }
+    void clickReportsRowAndColumnWithoutMouseDown()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        auto g = makeGrid(4, 3);
+        QList<QPair<int, int>> clicks;
+        int downs = 0;
+        connect(g.get(), &FlatGridControl::Click, [&](short&, short&, int r, int c) { clicks << qMakePair(r, c); });
+        connect(g.get(), &FlatGridControl::MouseDown, [&](short&, short&, float&, float&) { ++downs; });
+        QTest::mousePress(g.get(), Qt::LeftButton, {}, at);
+        QCOMPARE(downs, 0);
+        if (row == 0) {
+            QVERIFY(clicks.isEmpty());
+        } else {
+            QCOMPARE(clicks.size(), 1);
+            QCOMPARE(clicks.first(), qMakePair(row, col));
+        }
+    }
+
+    void checkBoxTogglesOnlyWithAllowEdit()
+    {
+        auto g = makeGrid(3, 3);
+        g->SetFormat(FlatGridControl::flbBoolean, 0, 2);
+        g->SetValue(false, 2, 2);
+        QCOMPARE(g->Refresh(FlatGridControl::refreshClick, 100, 32), QStringLiteral("2.2"));
+        QCOMPARE(g->GetValue(2, 2).toBool(), false);
+        g->setAllowEdit(true);
+        g->Refresh(FlatGridControl::refreshClick, 100, 32);
+        QCOMPARE(g->GetValue(2, 2).toBool(), true);
+        // The tick appears at the next drawing.
+        const QRect box(2 + 80 + (80 - 15) / 2, 22 + (20 - 15) / 2, 15, 15);
+        g->Refresh();
+        QVERIFY(countColour(rendered(g.get()), Qt::black, box, 40) > 6);
+        g->Refresh(FlatGridControl::refreshClick, 100, 32);
+        g->Refresh();
+        QCOMPARE(g->GetValue(2, 2).toBool(), false);
+        QCOMPARE(countColour(rendered(g.get()), Qt::black, box, 40), 0);
+        // A text cell is not toggled.
+        g->SetValue(QStringLiteral("x"), 2, 3);
+        g->Refresh(FlatGridControl::refreshClick, 170, 32);
+        QCOMPARE(g->GetValue(2, 3).toString(), QStringLiteral("x"));
+    }
+
+    void colsClearsRowsKeep()
+    {
+        auto g = makeGrid(3, 3);
+        g->SetValue(QStringLiteral("a"), 2, 2);
+        g->SetFormat(FlatGridControl::flbBoolean, 2, 3);
+        g->setRows(5);
+        QCOMPARE(g->GetValue(2, 2).toString(), QStringLiteral("a"));
+        QCOMPARE(g->GetFormat(2, 3), int(FlatGridControl::flbBoolean));
+        QCOMPARE(g->getRowHeight(2), 20);
+        QCOMPARE(g->getRowHeight(4), 0);
+        QCOMPARE(g->getRowHeight(5), 0);
+        g->setCols(4);
+        QVERIFY(!g->GetValue(2, 2).isValid());
+        QCOMPARE(g->GetFormat(2, 3), 0);
+        QCOMPARE(g->getColWidth(4), 80);
+        QCOMPARE(g->getRowHeight(5), 20);
+    }
+
+    void addrowFillsColumnsAndGivesHeight()
+    {
+        auto g = makeGrid(2, 3);
+        QSignalSpy errors(g.get(), &FlatGridControl::errorRaised);
+        QCOMPARE(g->addrow(QStringLiteral("1\tCamicia\tBlu")), false);
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(g->getRowHeight(3), 20);
+        QCOMPARE(g->GetValue(3, 1).toString(), QStringLiteral("1"));
+        QCOMPARE(g->GetValue(3, 3).toString(), QStringLiteral("Blu"));
+        QCOMPARE(errors.count(), 0);
+        g->addrow(QStringLiteral("a\tb\tc\td"));
+        QCOMPARE(g->rows(), 4);
+        QCOMPARE(g->GetValue(4, 3).toString(), QStringLiteral("c"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(g->lastError(), 9);
+    }
+
+    void setFormatAddressesColumnRowOrCell()
+    {
+        auto g = makeGrid(3, 3);
+        g->SetFormat(FlatGridControl::flbLongDate, 0, 2);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(g->GetFormat(r, 2), int(FlatGridControl::flbLongDate));
+        QCOMPARE(g->GetFormat(1, 1), 0);
+        g->SetFormat(FlatGridControl::flbCustom, 3, 0);
+        for (int c = 1; c <= 3; ++c)
+            QCOMPARE(g->GetFormat(3, c), int(FlatGridControl::flbCustom));
+        g->SetFormat(FlatGridControl::flbString, 1, 1);
+        QCOMPARE(g->GetFormat(1, 1), int(FlatGridControl::flbString));
+        QCOMPARE(g->GetFormat(2, 1), 0);
+        g->SetFormat(FlatGridControl::flbBoolean, 0, 0);
+        QCOMPARE(g->GetFormat(2, 1), 0);
+        QCOMPARE(g->GetFormat(9, 9), 0);
+    }
+
+    void scrollBarAppearsWhenRowsOverflow()
+    {
+        auto g = makeGrid(4, 3, {300, 100});
+        QVERIFY(!g->vscroll()->isVisibleTo(g.get()));
+        g->setRows(12);
+        for (int r = 5; r <= 12; ++r)
+            g->setRowHeight(r, 20);
+        g->Refresh();
+        QVERIFY(g->vscroll()->isVisibleTo(g.get()));
+        QCOMPARE(g->vscroll()->geometry(), QRect(285, 0, 15, 100));
+        // Rows 2, 3, 4 fit under the heading: the last row reached is 4.
+        QCOMPARE(g->vscroll()->maximum(), 12 - 4);
+        QCOMPARE(g->vscroll()->pageStep(), 4 - 1);
+
+        g->vscroll()->setValue(3);
+        QCOMPARE(g->topRow(), 3 + 1 + 1);
+        // Away from home the bar keeps its visibility and range even if everything would fit.
+        g->resize(300, 400);
+        g->Refresh();
+        QVERIFY(g->vscroll()->isVisibleTo(g.get()));
+        QCOMPARE(g->vscroll()->maximum(), 8);
+        g->vscroll()->setValue(0);
+        QVERIFY(!g->vscroll()->isVisibleTo(g.get()));
+    }
+
+    void customPatterns_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("order number") << "7" << "000000" << "000007";
+        QTest::newRow("grouping two places") << "1234.5" << "###,##0.#0" << "1,234.50";
+        QTest::newRow("small") << "0.5" << "##0.#0" << "0.50";
+        QTest::newRow("optional place dropped") << "12.3" << "###,##0.0#" << "12.3";
+        QTest::newRow("optional place kept") << "12.346" << "###,##0.0#" << "12.35";
+        QTest::newRow("millions") << "1234567" << "###,##0" << "1,234,567";
+        QTest::newRow("negative") << "-1234" << "###,##0" << "-1,234";
+        QTest::newRow("date") << "15/03/2024" << "yyyy-mm-dd" << "2024-03-15";
+        QTest::newRow("not a number") << "abc" << "###,##0" << "abc";
+    }
+    void customPatterns()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(FlatGridControl::formatPattern(value, pattern), text);
+    }
+
+    void colAndRowAreRefusedAtDesignTime()
+    {
+        FlatGridControl g;
+        g.setDesignMode(true);
+        QSignalSpy errors(&g, &FlatGridControl::errorRaised);
+        g.setCol(2);
+        g.setRow(3);
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(errors.first().at(0).toInt(), 387);
+        QCOMPARE(g.col(), 0);
+        QCOMPARE(g.row(), 0);
+        g.setDesignMode(false);
+        g.setRow(3);
+        QCOMPARE(g.row(), 3);
+    }
+
+    void outOfRangeIndexesAreHarmless()
+    {
+        auto g = makeGrid(2, 2);
+        QVERIFY(!g->GetValue(5, 5).isValid());
+        QCOMPARE(g->getColWidth(0), 0);
+        QCOMPARE(g->getRowHeight(9), 0);
+        g->setColWidth(9, 50);
+        QSignalSpy errors(g.get(), &FlatGridControl::errorRaised);
+        g->SetValue(1, 3, 1);
+        QCOMPARE(errors.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestFlatGrid)
+#include "tst_flatgrid.moc"
