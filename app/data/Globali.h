@@ -9,6 +9,8 @@
 #include <array>
 #include <utility>
 
+class Finestre;
+
 // The state of one run of the program. One object is made at start and handed to every window
 // and operation that needs it; windows come and go, this survives them.
 struct Globali
@@ -71,6 +73,12 @@ struct Globali
     QString gTotaleSorgente;
     std::array<QString, 20> gQuantitaSorgente;
     QVector<std::pair<QString, QString>> gColoriScelti;
+    // Delivery date of the order header ("dd/mm/yyyy"), given to every repeated row.
+    QString gDataConsegnaSorgente;
+
+    // The program's windows, for the operations that refer to a window by name (the language
+    // walk, the exit rules). Null where no windows exist, as in the data tests.
+    Finestre* finestre = nullptr;
 
     // Set when the main window loads, so its one-time grid sizing runs once per load.
     bool primoCaricamentoMenu = true;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+
+class FlatButton;
+class QWidget;
+
+// The program's one look: colours, the window style sheet and the pictures of the flat buttons.
+namespace Aspetto {
+
+inline const QColor sfondo{247, 246, 240};       // window background
+inline const QColor bordoPannello{200, 200, 180};
+inline const QColor testoIntestazione{125, 125, 79};
+inline const QColor intestazione{175, 175, 128};
+inline const QColor testo{40, 40, 35};
+inline const QColor oliva{104, 104, 58};
+inline const QColor ardesia{52, 66, 82};
+
+// Style sheet and palette for a top-level window of the program.
+void applica(QWidget* finestra);
+
+// The muted olive-to-slate picture of a command button, drawn for the button's size and the
+// screen's pixel ratio so it stays sharp at any scale.
+QPixmap immagineBottone(const QSize& size, qreal dpr);
+
+// Gives a flat button its picture, colours and the enabled state buttons start with.
+void preparaBottone(FlatButton* b, const QColor& sfondoContenitore = QColor(Qt::white));
+
+// A picture of the program's resources (an SVG) rendered sharp at the given logical size.
+QPixmap immagine(const QString& nome, const QSize& size, qreal dpr);
+
+}

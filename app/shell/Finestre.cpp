@@ -1,0 +1,144 @@
+#include "shell/Finestre.h"
+
+#include "data/Globali.h"
+#include "shell/frmAggiorna.h"
+#include "shell/frmInstall.h"
+#include "shell/frmMenu.h"
+#include "shell/frmVisualizzaOrd.h"
+#include "shell/frmZoom.h"
+
+#include <QTimer>
+
+Finestre::Finestre(Globali& g, QObject* parent) : QObject(parent), m_g(g)
+{
+    m_g.finestre = this;
+}
+
+Finestre::~Finestre()
+{
+    m_terminato = true; // no end-of-program callback while tearing down
+    const auto finestre = m_finestre.values();
+    for (const QPointer<QWidget>& w : finestre)
+        delete w.data();
+    if (m_g.finestre == this)
+        m_g.finestre = nullptr;
+}
+
+QWidget* Finestre::crea(const QString& nome)
+{
+    if (nome == QLatin1String("frmMenu"))
+        return new frmMenu(m_g);
+    if (nome == QLatin1String("frmInstall"))
+        return new frmInstall(m_g);
+    if (nome == QLatin1String("frmVisualizzaOrd"))
+        return new frmVisualizzaOrd(m_g);
+    if (nome == QLatin1String("frmAggiorna"))
+        return new frmAggiorna(m_g);
+    if (nome == QLatin1String("frmZoom"))
+        return new frmZoom(m_g);
+    return nullptr;
+}
+
+QWidget* Finestre::riferisci(const QString& nome)
+{
+    if (QWidget* w = caricata(nome))
+        return w;
+    // A window whose own load refers to itself gets nothing rather than a second copy.
+    if (m_inCreazione.contains(nome))
+        return nullptr;
+    m_inCreazione.insert(nome);
+    QWidget* w = crea(nome);
+    m_inCreazione.remove(nome);
+    if (w) {
+        if (!caricata(nome))
+            registra(nome, w);
+        else if (caricata(nome) != w) {
+            // The load registered another instance under this name (cannot normally happen).
+            w->deleteLater();
+            return caricata(nome);
+        }
+    }
+    return w;
+}
+
+frmMenu* Finestre::menu() { return static_cast<frmMenu*>(riferisci(QStringLiteral("frmMenu"))); }
+frmInstall* Finestre::install() { return static_cast<frmInstall*>(riferisci(QStringLiteral("frmInstall"))); }
+frmVisualizzaOrd* Finestre::visualizzaOrd()
+{
+    return static_cast<frmVisualizzaOrd*>(riferisci(QStringLiteral("frmVisualizzaOrd")));
+}
+frmAggiorna* Finestre::aggiorna() { return static_cast<frmAggiorna*>(riferisci(QStringLiteral("frmAggiorna"))); }
+
+QWidget* Finestre::caricata(const QString& nome) const
+{
+    const auto it = m_finestre.constFind(nome);
+    return it == m_finestre.constEnd() ? nullptr : it->data();
+}
+
+bool Finestre::visibile(const QString& nome) const
+{
+    const QWidget* w = caricata(nome);
+    return w && w->isVisible();
+}
+
+void Finestre::registra(const QString& nome, QWidget* finestra)
+{
+    if (!finestra)
+        return;
+    m_finestre.insert(nome, finestra);
+    connect(finestra, &QObject::destroyed, this, [this] {
+        if (m_controlloInAttesa)
+            return;
+        m_controlloInAttesa = true;
+        // Checked once the current event is over: a window may be replaced by a fresh one meanwhile.
+        QTimer::singleShot(0, this, &Finestre::controllaFine);
+    });
+}
+
+void Finestre::chiudi(const QStringList& nomi)
+{
+    for (const QString& nome : nomi) {
+        QWidget* w = caricata(nome);
+        if (!w || m_inChiusura.contains(w))
+            continue;
+        m_inChiusura.insert(w);
+        const QPointer<QWidget> guardia(w);
+        const bool chiusa = w->close();
+        if (guardia) {
+            m_inChiusura.remove(w);
+            if (chiusa) {
+                m_finestre.remove(nome);
+                if (!w->testAttribute(Qt::WA_DeleteOnClose))
+                    w->deleteLater();
+            }
+        }
+    }
+}
+
+void Finestre::chiusa(QWidget* finestra)
+{
+    for (auto it = m_finestre.begin(); it != m_finestre.end();) {
+        if (it->data() == finestra)
+            it = m_finestre.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Finestre::termina()
+{
+    if (m_terminato)
+        return;
+    m_terminato = true;
+    if (m_alTermine)
+        m_alTermine();
+}
+
+void Finestre::controllaFine()
+{
+    m_controlloInAttesa = false;
+    for (const QPointer<QWidget>& w : std::as_const(m_finestre))
+        if (w)
+            return;
+    termina();
+}

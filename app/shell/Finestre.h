@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+struct Globali;
+class frmMenu;
+class frmInstall;
+class frmVisualizzaOrd;
+class frmAggiorna;
+
+// The program's windows by name. Each exists at most once; referring to a closed window creates
+// it afresh, and its load steps run again (the run state in Globali survives). When the last
+// window is gone the program ends.
+class Finestre : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Finestre(Globali& g, QObject* parent = nullptr);
+    ~Finestre() override;
+
+    Globali& globali() { return m_g; }
+
+    // Refer to a window: the loaded one, or a new one created hidden.
+    frmMenu* menu();
+    frmInstall* install();
+    frmVisualizzaOrd* visualizzaOrd();
+    frmAggiorna* aggiorna();
+    // By name: "frmMenu", "frmInstall", "frmVisualizzaOrd", "frmAggiorna", "frmZoom".
+    // Null for an unknown name, or for a window whose own load is what asked.
+    QWidget* riferisci(const QString& nome);
+
+    // The loaded window, without creating it.
+    QWidget* caricata(const QString& nome) const;
+    bool visibile(const QString& nome) const;
+
+    // A window made elsewhere (the lookup dialog opens its own) is known from now on under its name.
+    void registra(const QString& nome, QWidget* finestra);
+
+    // A window that has accepted its close calls this: from now on it is no longer loaded, even
+    // before it is destroyed.
+    void chiusa(QWidget* finestra);
+
+    // Closes (and so unloads) the named windows that are loaded, in the given order. A window that
+    // refuses to close stays.
+    void chiudi(const QStringList& nomi);
+
+    // What ends the program once no window is left (the application's quit, in the program).
+    void setAlTermine(std::function<void()> alTermine) { m_alTermine = std::move(alTermine); }
+    // Ends the program now, whatever is loaded.
+    void termina();
+    bool terminato() const { return m_terminato; }
+
+private:
+    QWidget* crea(const QString& nome);
+    void controllaFine();
+
+    Globali& m_g;
+    QHash<QString, QPointer<QWidget>> m_finestre;
+    QSet<QString> m_inCreazione;
+    QSet<QWidget*> m_inChiusura;
+    std::function<void()> m_alTermine;
+    bool m_terminato = false;
+    bool m_controlloInAttesa = false;
+};

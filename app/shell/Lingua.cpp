@@ -1,0 +1,119 @@
+#include "shell/Lingua.h"
+
+#include "FlatButton.h"
+#include "data/Globali.h"
+#include "shell/Finestre.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+static void caricaRisorse()
+{
+    // The resources live in a static library: make sure the linker keeps them.
+    Q_INIT_RESOURCE(shell);
+}
+
+namespace {
+
+const QHash<int, QString>& tabella()
+{
+    static const QHash<int, QString> testi = [] {
+        caricaRisorse();
+        QHash<int, QString> t;
+        QFile f(QStringLiteral(":/shell/testi_en.tsv"));
+        if (!f.open(QIODevice::ReadOnly))
+            return t;
+        const QString tutto = QString::fromUtf8(f.readAll());
+        for (const QString& riga : tutto.split(QLatin1Char('\n'))) {
+            const qsizetype tab = riga.indexOf(QLatin1Char('\t'));
+            if (tab <= 0)
+                continue;
+            bool ok = false;
+            const int n = riga.left(tab).toInt(&ok);
+            if (ok)
+                t.insert(n, riga.mid(tab + 1)); // trailing blanks are part of some texts
+        }
+        return t;
+    }();
+    return testi;
+}
+
+void applicaA(QWidget* w)
+{
+    const QVariant tag = w->property("Tag");
+    if (!tag.isValid())
+        return;
+    bool ok = false;
+    const int n = tag.toString().trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    const auto it = tabella().constFind(n);
+    if (it == tabella().constEnd())
+        return;
+    const QString& testo = *it;
+    if (auto* b = qobject_cast<FlatButton*>(w))
+        b->setText(testo);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(testo);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(testo);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(testo);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(testo);
+    else if (auto* gb = qobject_cast<QGroupBox*>(w))
+        gb->setTitle(testo);
+    else if (auto* ab = qobject_cast<QAbstractButton*>(w))
+        ab->setText(testo);
+}
+
+} // namespace
+
+QString testoInglese(int numero)
+{
+    return tabella().value(numero);
+}
+
+int numeroTestiInglesi()
+{
+    return static_cast<int>(tabella().size());
+}
+
+void applicaTesti(QWidget* finestra)
+{
+    if (!finestra)
+        return;
+    applicaA(finestra);
+    const auto figli = finestra->findChildren<QWidget*>();
+    for (QWidget* w : figli)
+        applicaA(w);
+}
+
+void ImpostaLingua(Globali& g, const QString& scope)
+{
+    if (!g.finestre)
+        return;
+    QStringList nomi;
+    if (scope.compare(QLatin1String("tutti"), Qt::CaseInsensitive) == 0)
+        nomi = {QStringLiteral("frmAggiorna"), QStringLiteral("frmMenu"), QStringLiteral("frmInstall"),
+                QStringLiteral("frmZoom"), QStringLiteral("frmVisualizzaOrd")};
+    else if (scope == QLatin1String("frmAggiorna") || scope == QLatin1String("frmMenu")
+             || scope == QLatin1String("frmInstall"))
+        nomi = {scope};
+    else if (scope == QLatin1String("frmZoom"))
+        nomi = {QStringLiteral("frmZoom"), QStringLiteral("frmVisualizzaOrd")};
+    for (const QString& nome : nomi)
+        applicaTesti(g.finestre->riferisci(nome));
+}
+
+void avvisa(const Globali& g, QWidget* parent, const QString& italiano, const QString& english,
+            MessageBox::Icon icon)
+{
+    MessageBox::inform(parent, icon, titoloProgramma(), g.testo(italiano, english));
+}

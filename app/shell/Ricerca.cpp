@@ -1,0 +1,37 @@
+#include "shell/Ricerca.h"
+
+#include "data/Globali.h"
+#include "shell/frmZoom.h"
+
+namespace {
+
+struct Stato {
+    Ricerca::Risponditore risponditore;
+    QList<Ricerca::Apertura> storia;
+};
+
+Stato& stato()
+{
+    static Stato s;
+    return s;
+}
+
+}
+
+namespace Ricerca {
+
+bool scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt, const QString& titoloEn,
+            int larghezzaTwips, int altezzaTwips)
+{
+    const Apertura a{kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips};
+    stato().storia.append(a);
+    if (stato().risponditore)
+        return stato().risponditore(g, a);
+    return frmZoom::scegli(g, opener, kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips);
+}
+
+void setRisponditore(Risponditore risponditore) { stato().risponditore = std::move(risponditore); }
+const QList<Apertura>& storia() { return stato().storia; }
+void pulisciStoria() { stato().storia.clear(); }
+
+}

@@ -1,0 +1,84 @@
+#include "shell/frmSplash.h"
+#include "ui_frmSplash.h"
+
+#include "SplashControl.h"
+#include "Veneer.h"
+#include "data/Globali.h"
+#include "shell/Aspetto.h"
+#include "shell/Finestre.h"
+#include "shell/IstanzaUnica.h"
+#include "shell/Lingua.h"
+#include "shell/MessageBox.h"
+#include "shell/frmMenu.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+frmSplash::frmSplash(Globali& g, IstanzaUnica& istanza, QWidget* parent)
+    : QWidget(parent), m_g(g), m_istanza(istanza), ui(new Ui::frmSplash)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowFlag(Qt::SplashScreen, true);
+    const QSize dimensione(qRound(Veneer::twipsToPixels(5100)), qRound(Veneer::twipsToPixels(3420)));
+    setFixedSize(dimensione);
+    ui->picsplash->setGeometry(rect());
+    m_immagine = Aspetto::immagine(QStringLiteral("splash.svg"), dimensione, devicePixelRatioF());
+    ui->picsplash->setPixmap(m_immagine);
+    m_splash = qobject_cast<SplashControl*>(Veneer::create(QStringLiteral("Veneer.SplashControl"), this));
+    if (m_splash)
+        m_splash->setObjectName(QStringLiteral("SplashControl1"));
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setSingleShot(true);
+    m_timer1.setInterval(1000);
+    connect(&m_timer1, &QTimer::timeout, this, &frmSplash::scatto);
+}
+
+frmSplash::~frmSplash() = default;
+
+void frmSplash::setTempi(int timerMs, int attesaMs, bool dissolvenza)
+{
+    m_timer1.setInterval(timerMs);
+    m_attesaMs = attesaMs;
+    m_dissolvenza = dissolvenza;
+}
+
+bool frmSplash::avvia()
+{
+    if (!m_istanza.acquisisci()) {
+        // No settings are read yet, so this one speaks Italian only.
+        MessageBox::inform(this, MessageBox::Information, QStringLiteral("Attenzione."),
+                           QStringLiteral("Un'altra copia dell'applicazione e' atttualmente in esecuzione."));
+        if (m_g.finestre)
+            m_g.finestre->termina();
+        return false;
+    }
+    m_timer1.start();
+    return true;
+}
+
+void frmSplash::scatto()
+{
+    m_timer1.stop();
+    if (m_dissolvenza && m_splash)
+        m_splash->go(m_immagine);
+    QCoreApplication::processEvents();
+    QTimer::singleShot(m_attesaMs, this, &frmSplash::continua);
+}
+
+void frmSplash::continua()
+{
+    if (m_g.finestre) {
+        frmMenu* menu = m_g.finestre->menu();
+        menu->show();
+        // First run: the install window asks for the agent while the main window waits hidden.
+        if (m_g.finestre->visibile(QStringLiteral("frmInstall")))
+            menu->hide();
+    }
+    m_finito = true;
+    close();
+}

@@ -1,0 +1,262 @@
+// The settings panel: read-only and edit states, the lookups and their knock-ons, save and cancel.
+#include "data/Ordini.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSettaggi.h"
+#include "tst_shell_ambiente.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The lookup answers by kind, as the master data would.
+void rispondiPerTipo()
+{
+    Ricerca::setRisponditore([](Globali& g, const Ricerca::Apertura& a) {
+        static const QHash<QString, std::pair<QString, QString>> righe{
+            {QStringLiteral("ditta"), {QStringLiteral("02"), QStringLiteral("BERTOLINI KIDS S.R.L.")}},
+            {QStringLiteral("agente"), {QStringLiteral("101"), QStringLiteral("LUCA RINALDI")}},
+            {QStringLiteral("stagione"), {QStringLiteral("AI27"), QStringLiteral("AUTUNNO/INVERNO 2027")}}};
+        g.gValoreZoom = righe.value(a.kind).first;
+        g.gDescrizioneZoom = righe.value(a.kind).second;
+        return true;
+    });
+}
+
+}
+
+class TestSettaggi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Ambiente> m_a;
+    frmMenu* m_menu = nullptr;
+
+    template <typename T = QWidget>
+    T* w(const char* nome) { return trova<T>(m_menu, nome); }
+    frmSettaggi* pannello() { return m_menu->settaggi(); }
+
+    void apri(const QString& preparazione = QString())
+    {
+        m_a = std::make_unique<Ambiente>();
+        m_a->configurata();
+        if (!preparazione.isEmpty())
+            m_a->ordini(preparazione);
+        m_menu = m_a->finestre->menu();
+        m_menu->show();
+        MessageBox::clearHistory();
+        clic(w("flbSettaggi"));
+        QVERIFY(pannello()->isVisible());
+    }
+
+    Settaggi riga() { return *leggiSettaggi(m_a->g.fileOrdini(), QStringLiteral("IT")); }
+
+private slots:
+    void cleanup()
+    {
+        m_a.reset();
+        m_menu = nullptr;
+    }
+
+    void letturaEModifica()
+    {
+        apri();
+        // The panel holds the settings from the start.
+        QCOMPARE(w<QLineEdit>("txtDitta")->text(), QStringLiteral("CONFEZIONI BERTOLINI S.P.A."));
+        QCOMPARE(w<QLineEdit>("txtAgente")->text(), QStringLiteral("MARCO BELLINI"));
+        QCOMPARE(w<QLineEdit>("txtStagione")->text(), QStringLiteral("PRIMAVERA/ESTATE 2027"));
+        QVERIFY(w<QRadioButton>("Option3")->isChecked());
+        QVERIFY(w<QCheckBox>("chkLingua_0")->isChecked());
+        QVERIFY(m_menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
+        for (const char* n : {"cmdDitta", "cmdAgente", "cmdStagione", "Option1", "chkCompattaAnagrafica", "chkLingua_1"})
+            QVERIFY2(!w(n)->isEnabled(), n);
+        QVERIFY(w<QLineEdit>("txtPrimoNumero")->isReadOnly());
+        clic(w("cmdModificaSettaggi"));
+        for (const char* n : {"cmdDitta", "cmdAgente", "cmdStagione", "Option1", "chkCompattaAnagrafica", "chkLingua_1"})
+            QVERIFY2(w(n)->isEnabled(), n);
+        QVERIFY(!w<QLineEdit>("txtPrimoNumero")->isReadOnly());
+        QCOMPARE(m_a->g.gDittaPrec, QStringLiteral("01"));
+        QCOMPARE(m_a->g.gPrimoNumeroPrec, QStringLiteral("1"));
+    }
+
+    void modificaSenzaDitta()
+    {
+        apri();
+        m_a->g.gDitta.clear();
+        clic(w("cmdModificaSettaggi"));
+        QVERIFY(w("cmdDitta")->isEnabled());
+        for (const char* n : {"cmdAgente", "cmdStagione", "Option2", "chkNonCancellaSuServer", "chkLingua_0"})
+            QVERIFY2(!w(n)->isEnabled(), n);
+    }
+
+    void sceltaDittaSvuotaAgenteEStagione()
+    {
+        apri();
+        rispondiPerTipo();
+        clic(w("cmdModificaSettaggi"));
+        clic(w("cmdDitta"));
+        QCOMPARE(Ricerca::storia().last().titoloIt, QStringLiteral("  Ditta"));
+        QCOMPARE(Ricerca::storia().last().titoloEn, QStringLiteral("Enterprise"));
+        QCOMPARE(m_a->g.gDitta, QStringLiteral("02"));
+        QCOMPARE(w<QLineEdit>("txtDitta")->text(), QStringLiteral("BERTOLINI KIDS S.R.L."));
+        QVERIFY(m_a->g.gAgente.isEmpty());
+        QVERIFY(m_a->g.gStagione.isEmpty());
+        QVERIFY(w<QLineEdit>("txtAgente")->text().isEmpty());
+        QVERIFY(w<QLineEdit>("txtStagione")->text().isEmpty());
+        QVERIFY(w("cmdAgente")->isEnabled());
+        QVERIFY(!w("cmdDitta")->isEnabled());
+        QVERIFY(w("cmdStagione")->isEnabled()); // the season box had a value
+
+        // Saving is refused until an agent and a season are chosen again.
+        clic(w("cmdSalvaSettaggi"));
+        QCOMPARE(testiMostrati().last(),
+                 QStringLiteral("Prima di procedere al salvataggio delle impostazioni è necessario selezionare Agente valido"));
+        QVERIFY(pannello()->isVisible());
+        QCOMPARE(riga().ditta, QStringLiteral("01"));
+
+        clic(w("cmdStagione"));
+        QCOMPARE(testiMostrati().last(),
+                 QStringLiteral("Prima di procedere alla selezione della Stagione è necessario selezionare Agente valido"));
+        QCOMPARE(m_menu->focusWidget(), w("cmdAgente"));
+
+        clic(w("cmdAgente"));
+        QCOMPARE(m_a->g.gAgente, QStringLiteral("101"));
+        QVERIFY(!w("cmdAgente")->isEnabled());
+        QVERIFY(w("cmdStagione")->isEnabled());
+        clic(w("cmdSalvaSettaggi"));
+        QCOMPARE(testiMostrati().last(),
+                 QStringLiteral("Prima di procedere al salvataggio delle impostazioni è necessario selezionare una Stagione valida"));
+        clic(w("cmdStagione"));
+        QCOMPARE(m_a->g.gStagione, QStringLiteral("AI27"));
+
+        MessageBox::clearHistory();
+        clic(w("cmdSalvaSettaggi"));
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Riavviare Ordivo per rendere effettive le modifiche.")});
+        QVERIFY(!pannello()->isVisible());
+        const Settaggi s = riga();
+        QCOMPARE(s.ditta, QStringLiteral("02"));
+        QCOMPARE(s.agente, QStringLiteral("101"));
+        QCOMPARE(s.stagione, QStringLiteral("AI27"));
+        QCOMPARE(w<QLabel>("lblDescAgente")->text(), QStringLiteral("LUCA RINALDI   -  "));
+        QCOMPARE(w<QLabel>("lblStagione")->text(), QStringLiteral("AUTUNNO/INVERNO 2027"));
+    }
+
+    void annullaRipristina()
+    {
+        apri();
+        rispondiPerTipo();
+        clic(w("cmdModificaSettaggi"));
+        w<QCheckBox>("chkCompattaAnagrafica")->click();
+        w<QLineEdit>("txtPrimoNumero")->setText(QStringLiteral("77"));
+        clic(w("cmdDitta"));
+        clic(w("cmdAnnullaSettaggi"));
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(m_a->g.gDitta, QStringLiteral("01"));
+        QCOMPARE(m_a->g.gAgente, QStringLiteral("001"));
+        QCOMPARE(m_a->g.gStagione, QStringLiteral("PE27"));
+        QCOMPARE(w<QLineEdit>("txtPrimoNumero")->text(), QStringLiteral("1"));
+        // The options stay as changed, and that is what the update run reads.
+        QVERIFY(m_menu->compattaAnagrafica());
+        QVERIFY(!pannello()->isVisible());
+        QVERIFY(m_menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
+        // Nothing was written.
+        QCOMPARE(riga().ditta, QStringLiteral("01"));
+        QVERIFY(!riga().compattaAnagrafica);
+    }
+
+    void annullaSenzaImpostazioni()
+    {
+        apri();
+        m_a->g.gSettaggiMancanti = true;
+        m_a->g.gDittaPrec.clear();
+        m_a->g.gAgentePrec.clear();
+        m_a->g.gStagionePrec.clear();
+        clic(w("cmdAnnullaSettaggi"));
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("E' necessario salvare le impostazioni per proseguire")});
+        QVERIFY(pannello()->isVisible());
+        MessageBox::clearHistory();
+        m_a->g.gAgente.clear();
+        clic(w("cmdAnnullaSettaggi"));
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("E' necessario selezionare un'agente")});
+    }
+
+    void salvaSenzaModifiche()
+    {
+        apri(QStringLiteral("UPDATE settaggi SET num_primo_ordine=250, chkNonCancellaSuServer=1, tipoaggiornamento='O'"));
+        clic(w("cmdSalvaSettaggi"));
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Riavviare Ordivo per rendere effettive le modifiche.")});
+        const Settaggi s = riga();
+        QCOMPARE(s.ditta, QStringLiteral("01"));
+        QCOMPARE(s.agente, QStringLiteral("001"));
+        QCOMPARE(s.numPrimoOrdine, QStringLiteral("250"));
+        QVERIFY(s.nonCancellaSuServer);
+        QCOMPARE(s.tipoAggiornamento, QStringLiteral("O"));
+        QCOMPARE(s.lingua, QStringLiteral("IT"));
+    }
+
+    void linguaETipo()
+    {
+        apri(QStringLiteral("UPDATE settaggi SET tipoaggiornamento='X'"));
+        for (const char* n : {"Option1", "Option2", "Option3"})
+            QVERIFY2(!w<QRadioButton>(n)->isChecked(), n);
+        QCOMPARE(m_menu->tipoAggiornamento(), QStringLiteral("E"));
+        clic(w("cmdModificaSettaggi"));
+        // The pair acts as one choice; unchecking leaves both clear.
+        w<QCheckBox>("chkLingua_1")->click();
+        QVERIFY(w<QCheckBox>("chkLingua_1")->isChecked());
+        QVERIFY(!w<QCheckBox>("chkLingua_0")->isChecked());
+        w<QCheckBox>("chkLingua_1")->click();
+        QVERIFY(!w<QCheckBox>("chkLingua_0")->isChecked());
+        QVERIFY(!w<QCheckBox>("chkLingua_1")->isChecked());
+        clic(w("cmdSalvaSettaggi"));
+        // The restart notice speaks the language in force before the change.
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Riavviare Ordivo per rendere effettive le modifiche.")});
+        QCOMPARE(riga().lingua, QStringLiteral("IN"));
+        QCOMPARE(riga().tipoAggiornamento, QStringLiteral("E"));
+    }
+
+    void salvataggioFallito()
+    {
+        apri();
+        // A database that lost its settings table: the save must say it failed, not ask for a restart.
+        m_a->ordini(QStringLiteral("ALTER TABLE settaggi RENAME TO settaggi_vecchi"));
+        clic(w("cmdSalvaSettaggi"));
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().first().icon, MessageBox::Critical);
+        QVERIFY(!testiMostrati().contains(QStringLiteral("Riavviare Ordivo per rendere effettive le modifiche.")));
+        QVERIFY(pannello()->isVisible());
+    }
+
+    void recuperoSpazio()
+    {
+        apri();
+        m_a->ordini(QStringLiteral("INSERT INTO ORDNETT (NETT_RIFORDINE) VALUES ('000007')"));
+        clic(w("Command2"));
+        QCOMPARE(testiMostrati(), (QStringList{QStringLiteral("Premere OK per avvio operazioni"),
+                                               QStringLiteral("Operazione terminata!")}));
+        QVERIFY(!QFileInfo::exists(m_a->g.fileOrdini() + QStringLiteral("_BU")));
+        QCOMPARE(m_a->valoreOrdini(QStringLiteral("SELECT NETT_RIFORDINE FROM ORDNETT")).toString(),
+                 QStringLiteral("000007"));
+    }
+
+    void recuperoSpazioFallito()
+    {
+        apri();
+        QFile f(m_a->g.fileOrdini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a database");
+        f.close();
+        clic(w("Command2"));
+        QCOMPARE(MessageBox::history().size(), 2);
+        QCOMPARE(MessageBox::history().last().icon, MessageBox::Critical);
+        QVERIFY(MessageBox::history().last().text.startsWith(QStringLiteral("Recupero spazio non riuscito")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("not a database"));
+        QVERIFY(!QFileInfo::exists(m_a->g.fileOrdini() + QStringLiteral("_BU")));
+    }
+};
+
+QTEST_MAIN(TestSettaggi)
+#include "tst_shell_settaggi.moc"
