@@ -1,0 +1,100 @@
+// bench_masterdata DATADIR: times the master-data questions the screens ask most, on the
+// Anagrafica.mdb in DATADIR (made by ordivo-demo --scale). Each figure is the median of several runs,
+// connection opening included, as the program pays it.
+#include "data/Anagrafica.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
+{
+    std::vector<double> tempi;
+    int risultato = 0;
+    op(); // warm the page cache
+    for (int i = 0; i < volte; ++i) {
+        QElapsedTimer t;
+        t.start();
+        risultato = op();
+        tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    const double m = mediana(tempi);
+    std::printf("%-52s %9.3f ms  (min %.3f, target < %g ms, result %d)%s\n", nome, m,
+                *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, risultato,
+                m < obiettivoMs ? "" : "  ** over target");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_masterdata DATADIR\n");
+        return 2;
+    }
+    Globali g;
+    g.dataDir = QString::fromLocal8Bit(argv[1]);
+    g.gDitta = QStringLiteral("01");
+    g.gAgente = QStringLiteral("001");
+    g.gStagione = QStringLiteral("PE27");
+
+    QString msg;
+    if (!ApriZoom(g, QStringLiteral("clienti"), QString(), &msg)) {
+        std::fprintf(stderr, "bench_masterdata: %s\n", qPrintable(msg));
+        return 1;
+    }
+    std::printf("customers of agent 001: %d\n", g.gRsZoom.recordCount());
+
+    misura("CaricaZoom clienti, whole list", 15, 100, [&] {
+        ApriZoom(g, QStringLiteral("clienti"));
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom clienti, ordered by name", 15, 100, [&] {
+        CaricaZoom(g, QStringLiteral("clienti"), 1, QString());
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom clienti, prefix search 'rossi m'", 31, 10, [&] {
+        CaricaZoom(g, QStringLiteral("clienti"), 1, QStringLiteral("rossi m"));
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom clienti, prefix search on code", 31, 10, [&] {
+        CaricaZoom(g, QStringLiteral("clienti"), 0, QStringLiteral("1000"));
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom clienti, search with accent (no index)", 15, 100, [&] {
+        CaricaZoom(g, QStringLiteral("clienti"), 1, QStringLiteral("modehaus grün"));
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom articolo, whole season", 15, 100, [&] {
+        CaricaZoom(g, QStringLiteral("articolo"), 0, QString());
+        return g.gRsZoom.recordCount();
+    });
+    misura("CaricaZoom listino (agent's lists)", 15, 100, [&] {
+        CaricaZoom(g, QStringLiteral("listino"), 0, QString());
+        return g.gRsZoom.recordCount();
+    });
+    misura("LeggiPrezzo", 201, 1, [&] {
+        return static_cast<int>(LeggiPrezzo(g, g.gDitta, QStringLiteral("GI27E0003"), QStringLiteral("0001"),
+                                            g.gStagione, 1) * 100);
+    });
+    misura("CaricaTaglie", 201, 1, [&] {
+        return CaricaTaglie(g, QStringLiteral("MA27E0004")).esito ? g.gPrimaTaglia : -1;
+    });
+    misura("LeggiDescrizione articolo", 201, 1, [&] {
+        return LeggiDescrizione(g, QStringLiteral("GI27E0003"), QStringLiteral("articolo")).size();
+    });
+    return 0;
+}
