@@ -63,6 +63,7 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     m_consulta->setAutoFillBackground(true);
     m_consulta->hide();
     ui->layoutPannelli->addWidget(m_consulta, 0, 0);
+    connect(m_consulta, &frmConsulta::esciConsultazione, this, [this] { mostraPannello(QStringLiteral("frmMostraMenu")); });
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);

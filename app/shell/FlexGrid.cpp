@@ -1,0 +1,389 @@
+#include "shell/FlexGrid.h"
+
+#include <QAbstractTableModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <utility>
+
+// The cells of the grid in flat row-major arrays; row 0 (the headings) is kept apart because the
+// view shows it as its header.
+class FlexGridModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const qsizetype i = at(index.row() + 1, index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_text[i];
+        case Qt::BackgroundRole:
+            return QColor::fromRgb(m_back[i]);
+        case Qt::ForegroundRole:
+            return QColor::fromRgb(m_fore[i]);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_cols)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_headText[section];
+        case Qt::BackgroundRole:
+            return QColor::fromRgb(m_headBack[section]);
+        case Qt::ForegroundRole:
+            return QColor::fromRgb(m_headFore[section]);
+        default:
+            return {};
+        }
+    }
+
+    // r counts the heading row as 0.
+    bool valid(int r, int c) const { return r >= 0 && r <= m_rows && c >= 0 && c < m_cols; }
+    qsizetype at(int r, int c) const { return qsizetype(r - 1) * m_cols + c; }
+
+    QString text(int r, int c) const
+    {
+        if (!valid(r, c))
+            return {};
+        return r == 0 ? m_headText[c] : m_text[at(r, c)];
+    }
+    QRgb back(int r, int c) const
+    {
+        if (!valid(r, c))
+            return 0;
+        return r == 0 ? m_headBack[c] : m_back[at(r, c)];
+    }
+    QRgb fore(int r, int c) const
+    {
+        if (!valid(r, c))
+            return 0;
+        return r == 0 ? m_headFore[c] : m_fore[at(r, c)];
+    }
+
+    void setText(int r, int c, const QString& t)
+    {
+        if (!valid(r, c))
+            return;
+        if (r == 0) {
+            m_headText[c] = t;
+            emit headerDataChanged(Qt::Horizontal, c, c);
+        } else {
+            m_text[at(r, c)] = t;
+            emit dataChanged(index(r - 1, c), index(r - 1, c), {Qt::DisplayRole});
+        }
+    }
+    void setBack(int r, int c, QRgb rgb)
+    {
+        if (!valid(r, c))
+            return;
+        if (r == 0) {
+            m_headBack[c] = rgb;
+            emit headerDataChanged(Qt::Horizontal, c, c);
+        } else {
+            m_back[at(r, c)] = rgb;
+            emit dataChanged(index(r - 1, c), index(r - 1, c), {Qt::BackgroundRole});
+        }
+    }
+    void setFore(int r, int c, QRgb rgb)
+    {
+        if (!valid(r, c))
+            return;
+        if (r == 0) {
+            m_headFore[c] = rgb;
+            emit headerDataChanged(Qt::Horizontal, c, c);
+        } else {
+            m_fore[at(r, c)] = rgb;
+            emit dataChanged(index(r - 1, c), index(r - 1, c), {Qt::ForegroundRole});
+        }
+    }
+    void setRowBack(int r, QRgb rgb)
+    {
+        if (r < 1 || r > m_rows || m_cols == 0)
+            return;
+        std::fill_n(m_back.begin() + at(r, 0), m_cols, rgb);
+        emit dataChanged(index(r - 1, 0), index(r - 1, m_cols - 1), {Qt::BackgroundRole});
+    }
+
+    // New shape; cells that existed keep their content, new cells are empty and white.
+    void reshape(int dataRows, int cols)
+    {
+        beginResetModel();
+        QVector<QString> text(qsizetype(dataRows) * cols);
+        QVector<QRgb> back(text.size(), kWhite);
+        QVector<QRgb> fore(text.size(), kText);
+        for (int r = 0; r < std::min(dataRows, m_rows); ++r)
+            for (int c = 0; c < std::min(cols, m_cols); ++c) {
+                const qsizetype to = qsizetype(r) * cols + c;
+                const qsizetype from = qsizetype(r) * m_cols + c;
+                text[to] = std::move(m_text[from]);
+                back[to] = m_back[from];
+                fore[to] = m_fore[from];
+            }
+        m_headText.resize(cols);
+        m_headBack.resize(cols, kHeadBack);
+        m_headFore.resize(cols, kWhite);
+        m_text = std::move(text);
+        m_back = std::move(back);
+        m_fore = std::move(fore);
+        m_rows = dataRows;
+        m_cols = cols;
+        endResetModel();
+    }
+
+    void fill(const QStringList& headings, QVector<QString>&& cells, QRgb back)
+    {
+        beginResetModel();
+        m_cols = int(headings.size());
+        m_rows = m_cols ? int(cells.size() / m_cols) : 0;
+        cells.resize(qsizetype(m_rows) * m_cols);
+        m_text = std::move(cells);
+        m_back = QVector<QRgb>(m_text.size(), back);
+        m_fore = QVector<QRgb>(m_text.size(), kText);
+        m_headText = QVector<QString>(headings.begin(), headings.end());
+        m_headBack = QVector<QRgb>(m_cols, kHeadBack);
+        m_headFore = QVector<QRgb>(m_cols, kWhite);
+        endResetModel();
+    }
+
+    static constexpr QRgb kWhite = 0xffffffff;
+    static constexpr QRgb kText = 0xff282823;     // near-black
+    static constexpr QRgb kHeadBack = 0xffafaf80; // 175,175,128
+
+private:
+    int m_rows = 0; // data rows only
+    int m_cols = 0;
+    QVector<QString> m_text;
+    QVector<QRgb> m_back;
+    QVector<QRgb> m_fore;
+    QVector<QString> m_headText;
+    QVector<QRgb> m_headBack;
+    QVector<QRgb> m_headFore;
+};
+
+// Cells keep their own colours; the current cell only gets a thin frame in the accent colour
+// instead of the style's focus tint, which would hide the highlight of the row.
+class FlexGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        const bool corrente = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (corrente) {
+            painter->save();
+            painter->setPen(QColor(125, 125, 79));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+};
+
+// ---- FlexGrid ----------------------------------------------------------------------------------
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new FlexGridDelegate(this));
+    setHorizontalHeader(new FlexGridHeader(this));
+    verticalHeader()->hide();
+    // The grid paints its own highlight through the cell colours; Qt's selection stays out of it.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    const int h = fontMetrics().height() + 6;
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(h);
+    verticalHeader()->setMinimumSectionSize(h);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setFixedHeight(h + 2);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setGridStyle(Qt::SolidLine);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(210,210,195); }"));
+}
+
+FlexGrid::~FlexGrid() = default;
+
+int FlexGrid::rows() const { return m_model->rowCount() + 1; }
+int FlexGrid::cols() const { return m_model->columnCount(); }
+
+void FlexGrid::setRows(int rows)
+{
+    m_model->reshape(std::max(0, rows - 1), cols());
+}
+
+void FlexGrid::setCols(int cols)
+{
+    m_model->reshape(m_model->rowCount(), std::max(0, cols));
+}
+
+void FlexGrid::fill(const QStringList& headings, QVector<QString>&& cellsRowMajor, const QColor& back)
+{
+    m_model->fill(headings, std::move(cellsRowMajor), back.rgba());
+    if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
+        setCurrentIndex(m_model->index(0, 0));
+}
+
+QString FlexGrid::textMatrix(int row, int col) const { return m_model->text(row, col); }
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) { m_model->setText(row, col, text); }
+
+QColor FlexGrid::cellBackColor(int row, int col) const { return QColor::fromRgba(m_model->back(row, col)); }
+void FlexGrid::setCellBackColor(int row, int col, const QColor& color) { m_model->setBack(row, col, color.rgba()); }
+QColor FlexGrid::cellForeColor(int row, int col) const { return QColor::fromRgba(m_model->fore(row, col)); }
+void FlexGrid::setCellForeColor(int row, int col, const QColor& color) { m_model->setFore(row, col, color.rgba()); }
+void FlexGrid::setRowBackColor(int row, const QColor& color) { m_model->setRowBack(row, color.rgba()); }
+
+int FlexGrid::colWidth(int col) const { return columnWidth(col); }
+void FlexGrid::setColWidth(int col, int width) { setColumnWidth(col, std::max(0, width)); }
+
+int FlexGrid::row() const
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        return i.row() + 1;
+    return m_model->rowCount() > 0 ? 1 : 0;
+}
+
+int FlexGrid::col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row < 1 || row > m_model->rowCount() || cols() == 0)
+        return;
+    const QModelIndex i = m_model->index(row - 1, std::clamp(col(), 0, cols() - 1));
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    scrollTo(i);
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col < 0 || col >= cols() || m_model->rowCount() == 0)
+        return;
+    const QModelIndex i = m_model->index(row() - 1, col);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    scrollTo(i);
+}
+
+int FlexGrid::topRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? 0 : r + 1;
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    if (row >= 1 && row <= m_model->rowCount())
+        scrollTo(m_model->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+int FlexGrid::rowHeightPx() const { return verticalHeader()->defaultSectionSize(); }
+
+void FlexGrid::mousePressEvent(QMouseEvent* event)
+{
+    // The grid moves its current cell on the press, before its owner hears of it.
+    const QPoint p = event->position().toPoint();
+    const QModelIndex i = indexAt(p);
+    const int c = columnAt(p.x());
+    m_mouseRow = i.isValid() ? i.row() + 1 : -1;
+    m_mouseCol = c;
+    if (i.isValid())
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    setFocus(Qt::MouseFocusReason);
+    emit mouseDown(event->button(), viewport()->mapTo(this, p), m_mouseRow, c);
+    event->accept();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit dblClick();
+}
+
+void FlexGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    emit gotFocus();
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    emit lostFocus();
+}
+
+void FlexGrid::headingPressed(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const int c = horizontalHeader()->logicalIndexAt(p.x());
+    m_mouseRow = 0;
+    m_mouseCol = c;
+    setFocus(Qt::MouseFocusReason);
+    emit mouseDown(event->button(), horizontalHeader()->mapTo(this, p), 0, c);
+}
+
+// ---- FlexGridHeader ---------------------------------------------------------------------------
+
+FlexGridHeader::FlexGridHeader(FlexGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
+
+void FlexGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    const QAbstractItemModel* m = model();
+    const QColor back = m->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole).value<QColor>();
+    const QColor fore = m->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole).value<QColor>();
+    const QString text = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    painter->save();
+    painter->fillRect(rect, back);
+    painter->setPen(QColor(255, 255, 255, 160));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    QFont f = font();
+    f.setBold(true);
+    painter->setFont(f);
+    painter->setPen(fore);
+    painter->drawText(rect.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 10));
+    painter->restore();
+}
+
+// The heading row belongs to the grid: presses go to the grid's owner, never to sorting or
+// resizing of the header itself.
+void FlexGridHeader::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_grid->headingPressed(event);
+}
+
+// A quick second click on a heading is a second heading click, not a double click on a row.
+void FlexGridHeader::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_grid->headingPressed(event);
+}
+void FlexGridHeader::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+void FlexGridHeader::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -1,0 +1,680 @@
+#include "shell/frmZoom.h"
+
+#include "ui_frmZoom.h"
+
+#include "FlatButton.h"
+#include "Veneer.h"
+#include "data/Anagrafica.h"
+#include "data/Globali.h"
+#include "data/RipetiColori.h"
+#include "shell/Aspetto.h"
+#include "shell/Finestre.h"
+#include "shell/FlexGrid.h"
+#include "shell/Lingua.h"
+#include "shell/MessageBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+const QColor frmZoom::coloreEvidenziato(224, 224, 224);
+const QColor frmZoom::coloreIntestazione(175, 175, 128);
+const QColor frmZoom::coloreTestoColonna(125, 125, 79);
+const QColor frmZoom::coloreSorgente(216, 179, 179);
+
+namespace {
+
+int px(int twips)
+{
+    return static_cast<int>(Veneer::twipsToPixels(twips) + 0.5);
+}
+
+// Keys the polling timer looks at; everything else is left to the widgets.
+bool tastoSorvegliato(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void vestiPulsante(FlatButton* b)
+{
+    Aspetto::preparaBottone(b, Aspetto::intestazione);
+}
+
+const QStringList& chiaviNote()
+{
+    static const QStringList k{QStringLiteral("ditta"),    QStringLiteral("agente"),   QStringLiteral("stagione"),
+                               QStringLiteral("clienti"),  QStringLiteral("listino"),  QStringLiteral("consegna"),
+                               QStringLiteral("articoli"), QStringLiteral("colori")};
+    return k;
+}
+
+} // namespace
+
+frmZoom::frmZoom(Globali& glob, QWidget* parent)
+    : QDialog(parent), g(glob), ui(std::make_unique<Ui::frmZoom>()), Timer1(new QTimer(this))
+{
+    ui->setupUi(this);
+    // The heading strip is the title bar: no system frame.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &frmZoom::tick);
+
+    setStyleSheet(QStringLiteral(
+        "QDialog#frmZoom { background: rgb(247,246,240); }"
+        "QLabel#lblIntestazione { background: rgb(175,175,128); }"
+        "QFrame#Shape1 { border: 1px solid rgb(125,125,79); background: transparent; }"
+        "QLabel#lblTestata, QLabel#lblTestataIN { color: white; font-weight: 600; }"
+        "QLabel#Label1, QLabel#Label2 { color: rgb(125,125,79); }"
+        "QLineEdit#txtCodice { color: rgb(40,40,35); }"));
+    QFont f = ui->lblTestata->font();
+    f.setPointSizeF(f.pointSizeF() + 2);
+    ui->lblTestata->setFont(f);
+    ui->lblTestataIN->setFont(f);
+    // Presses on the heading texts reach the strip under them, which drags the dialog.
+    ui->lblTestata->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->lblTestataIN->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->lblIntestazione->installEventFilter(this);
+
+    vestiPulsante(ui->cmdInviaZoom);
+    vestiPulsante(ui->cmdEsciZoom);
+    connect(ui->cmdInviaZoom, &FlatButton::Click, this, &frmZoom::conferma);
+    connect(ui->cmdEsciZoom, &FlatButton::Click, this, &frmZoom::esci);
+    connect(ui->cmdInviaZoom, &FlatButton::MouseMove, this,
+            [this](short&, short&, float&, float&) { ui->cmdEsciZoom->Refresh(); });
+    connect(ui->cmdEsciZoom, &FlatButton::MouseMove, this,
+            [this](short&, short&, float&, float&) { ui->cmdInviaZoom->Refresh(); });
+
+    FlexGrid* grid = ui->flxGridZoom;
+    connect(grid, &FlexGrid::mouseDown, this, &frmZoom::grigliaMouseDown);
+    connect(grid, &FlexGrid::dblClick, this, [this] {
+        if (!coloriRipetuti() && !consultazione())
+            conferma();
+    });
+    connect(grid, &FlexGrid::gotFocus, this, [this] { m_grigliaFocus = true; });
+    connect(grid, &FlexGrid::lostFocus, this, [this] { m_grigliaFocus = false; });
+    connect(ui->txtCodice, &QLineEdit::returnPressed, this, &frmZoom::cerca);
+
+    // Key state is gathered from every control of the dialog, whichever has the focus.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != ui->lblIntestazione)
+            w->installEventFilter(this);
+
+    ui->Label2->hide();
+    ui->lblTestataIN->hide();
+
+    // The one lookup dialog of the run: it takes the place of a hidden one loaded earlier.
+    if (g.finestre) {
+        QWidget* prima = g.finestre->caricata(QStringLiteral("frmZoom"));
+        g.finestre->registra(QStringLiteral("frmZoom"), this);
+        if (prima && prima != this && !prima->isVisible())
+            prima->deleteLater();
+    }
+    if (g.inglese()) {
+        if (g.finestre)
+            ImpostaLingua(g, QStringLiteral("frmZoom"));
+        else
+            applicaTesti(this);
+    }
+}
+
+frmZoom::~frmZoom()
+{
+    Timer1->stop();
+    // The children are destroyed after this body has run: they must not call back into it.
+    ui->flxGridZoom->disconnect(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->removeEventFilter(this);
+    if (g.finestre)
+        g.finestre->chiusa(this);
+}
+
+void frmZoom::done(int result)
+{
+    Timer1->stop();
+    QDialog::done(result);
+    if (g.finestre)
+        g.finestre->chiusa(this);
+}
+
+bool frmZoom::scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt,
+                     const QString& titoloEn, int larghezzaTwips, int altezzaTwips, Modo modo,
+                     const QString& articolo)
+{
+    frmZoom dlg(g, opener);
+    dlg.prepara(kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips, modo, articolo);
+    return dlg.esegui();
+}
+
+void frmZoom::prepara(const QString& kind, const QString& titoloIt, const QString& titoloEn, int larghezzaTwips,
+                      int altezzaTwips, Modo modo, const QString& articolo)
+{
+    m_modoColoriPrima = g.gModoColori;
+    m_modo = g.gModoColori ? Modo::RipetiColori : modo;
+    if (m_modo == Modo::RipetiColori)
+        g.gModoColori = true;
+    m_tipo = kind.trimmed().toLower();
+    m_articolo = articolo;
+    if (m_articolo.trimmed().isEmpty() && m_modo == Modo::RipetiColori)
+        m_articolo = g.gArticoloSorgente;
+    m_articolo = m_articolo.trimmed();
+
+    ui->lblTestata->setText(titoloIt);
+    if (g.inglese()) {
+        ui->lblTestata->hide();
+        ui->lblTestataIN->show();
+        ui->lblTestataIN->setText(titoloEn);
+    } else {
+        ui->lblTestataIN->hide();
+        ui->lblTestata->show();
+    }
+    // The kind key is the Italian heading; an opener with another heading falls back on its kind.
+    m_chiave = ui->lblTestata->text().trimmed().toLower();
+    if (!chiaviNote().contains(m_chiave)) {
+        if (m_tipo == QLatin1String("agenti"))
+            m_chiave = QStringLiteral("agente");
+        else if (m_tipo == QLatin1String("articolo"))
+            m_chiave = QStringLiteral("articoli");
+        else if (m_tipo == QLatin1String("colore"))
+            m_chiave = QStringLiteral("colori");
+        else if (m_tipo == QLatin1String("cliente"))
+            m_chiave = QStringLiteral("clienti");
+        else
+            m_chiave = m_tipo;
+    }
+
+    m_larghezzaTwips = std::max(larghezzaTwips, 3000);
+    m_altezzaTwips = std::max(altezzaTwips, 2500);
+    ImpostaZoom();
+    m_colonna = 0;
+    carica(m_tipo, -1, QString());
+}
+
+void frmZoom::ImpostaZoom()
+{
+    const int w = px(m_larghezzaTwips);
+    const int h = px(m_altezzaTwips);
+    setFixedSize(w, h);
+    ui->Label2->hide();
+    m_didascalia = false;
+
+    const int striscia = px(555);
+    ui->lblIntestazione->setGeometry(0, 0, w, striscia);
+    ui->Shape1->setGeometry(0, 0, w, striscia);
+    const int bw = px(1500), bh = px(405), by = px(75);
+    ui->cmdEsciZoom->setGeometry(w - px(120) - bw, by, bw, bh);
+    ui->cmdInviaZoom->setGeometry(w - 2 * (px(120) + bw), by, bw, bh);
+    ui->lblTestata->setGeometry(px(120), by, std::max(0, w - 2 * (px(120) + bw) - px(240)), bh);
+    ui->lblTestataIN->setGeometry(ui->lblTestata->geometry());
+    vestiPulsante(ui->cmdInviaZoom);
+    vestiPulsante(ui->cmdEsciZoom);
+
+    const int riga = px(660), alta = px(345);
+    ui->txtCodice->setGeometry(px(110), riga, w - px(220), alta);
+    ui->Option1->setGeometry(px(110), riga, px(3300), alta);
+    ui->Option2->setGeometry(px(110) + px(3400), riga, px(4200), alta);
+
+    const int top = px(1110);
+    const bool colori = m_modo == Modo::RipetiColori;
+    ui->flxGridZoom->setGeometry(px(110), top, w - px(220), std::max(px(600), h - top - px(colori ? 300 : 120)));
+    ui->Label1->setGeometry(px(110), h - px(300), w - px(220), px(285));
+    ui->Label2->setGeometry(ui->Label1->geometry());
+}
+
+void frmZoom::mostraDidascalia(const QString& testo)
+{
+    ui->Label2->setText(testo);
+    ui->Label2->setToolTip(testo);
+    ui->Label2->show();
+    if (!m_didascalia) {
+        // Room under the list for the caption line.
+        QRect r = ui->flxGridZoom->geometry();
+        r.setHeight(std::max(px(600), height() - r.top() - px(300)));
+        ui->flxGridZoom->setGeometry(r);
+        m_didascalia = true;
+    }
+}
+
+bool frmZoom::esegui()
+{
+    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect centro;
+    if (opener && opener->isVisible())
+        centro = opener->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        centro = s->availableGeometry();
+    if (centro.isValid())
+        move(centro.center() - QPoint(width() / 2, height() / 2));
+    m_confermato = false;
+    exec();
+    Timer1->stop();
+    g.gModoColori = m_modoColoriPrima;
+    return m_confermato;
+}
+
+void frmZoom::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const bool colori = m_modo == Modo::RipetiColori;
+    ui->cmdInviaZoom->show();
+    ui->txtCodice->setVisible(!colori);
+    ui->Option1->setVisible(colori);
+    ui->Option2->setVisible(colori);
+    ui->Label1->setVisible(colori);
+    if (colori)
+        ui->Option1->setChecked(true);
+    // Browsing only: nothing to confirm.
+    if (consultazione())
+        ui->cmdInviaZoom->hide();
+    m_tastiGiu.clear();
+    m_tastiPremuti.clear();
+    m_grigliaFocus = ui->flxGridZoom->hasFocus();
+    ui->flxGridZoom->setFocus(Qt::ActiveWindowFocusReason);
+    Timer1->start();
+}
+
+bool frmZoom::coloriRipetuti() const
+{
+    return m_modo == Modo::RipetiColori;
+}
+
+QString frmZoom::tipoRicerca(bool perRicerca) const
+{
+    if (m_chiave == QLatin1String("agente"))
+        return QStringLiteral("agenti");
+    if (m_chiave == QLatin1String("articoli"))
+        return QStringLiteral("articolo");
+    if (m_chiave == QLatin1String("colori"))
+        return perRicerca ? QStringLiteral("colore") : QStringLiteral("colori");
+    return m_chiave;
+}
+
+// ---- The list ---------------------------------------------------------------------------------
+
+void frmZoom::carica(const QString& kind, int column, const QString& filter)
+{
+    QString messaggio;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = CaricaZoom(g, kind, column, filter, m_articolo, &messaggio);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        if (!messaggio.isEmpty())
+            MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
+        // The list stays as it was; a list never filled shows its headings, so the dialog can still
+        // be left or confirmed (which then says there is nothing to choose).
+        if (ui->flxGridZoom->cols() == 0) {
+            const ZoomLayout lay = layoutZoom(kind, g.inglese());
+            ui->flxGridZoom->fill(lay.titoli, {});
+            segnaColonna(m_colonna);
+            CheckRiga(0, 0, column);
+        }
+        return;
+    }
+    RiempiGrigliaZoom(column);
+}
+
+void frmZoom::RiempiGrigliaZoom(int column)
+{
+    FlexGrid* grid = ui->flxGridZoom;
+    const Recordset& rs = g.gRsZoom;
+    const QStringList& titoli = g.gZoomTitoli;
+    const int cols = int(titoli.size());
+    const int n = rs.recordCount();
+    const int campi = std::min(cols, rs.fieldCount());
+
+    QVector<QString> celle(qsizetype(n) * cols);
+    const auto& righe = rs.rows();
+    for (int i = 0; i < n; ++i) {
+        const QVector<QVariant>& r = righe[i];
+        QString* out = celle.data() + qsizetype(i) * cols;
+        for (int c = 0; c < campi; ++c) {
+            const QVariant& v = r[c];
+            if (!v.isNull())
+                out[c] = v.toString();
+        }
+    }
+    grid->setUpdatesEnabled(false);
+    grid->fill(titoli, std::move(celle));
+
+    // Widths in percent of what the grid shows, so the columns fill it without a horizontal bar.
+    int larghezza = grid->width() - 2 * grid->frameWidth();
+    const int visibili = (grid->height() - grid->horizontalHeader()->height()) / std::max(1, grid->rowHeightPx());
+    if (n > visibili)
+        larghezza -= grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < cols; ++c)
+        grid->setColWidth(c, static_cast<int>(larghezza * double(g.gZoomLarghezze.value(c)) / 100.0));
+
+    if (coloriRipetuti()) {
+        const QString sorgente = g.gColoreSorgente.trimmed().toUpper();
+        for (int i = 1; i <= n; ++i)
+            if (grid->textMatrix(i, 0).trimmed().toUpper() == sorgente)
+                grid->setRowBackColor(i, coloreSorgente);
+    }
+    if (m_colonna >= cols)
+        m_colonna = 0;
+    segnaColonna(m_colonna);
+    if (!coloriRipetuti()) {
+        if (grid->rows() > 1)
+            grid->setRow(1);
+        CheckRiga(0, 0, column);
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void frmZoom::CheckRiga(float /*x*/, float /*y*/, int column)
+{
+    FlexGrid* grid = ui->flxGridZoom;
+    const int r = grid->row();
+    const int rows = grid->rows();
+    if (!coloriRipetuti()) {
+        for (int i = 1; i < rows; ++i)
+            if (i != r && grid->cellBackColor(i, 0) == coloreEvidenziato)
+                grid->setRowBackColor(i, Qt::white);
+        if (r >= 1)
+            grid->setRowBackColor(r, coloreEvidenziato);
+    } else if (r >= 1 && grid->cellBackColor(r, 0) != coloreSorgente) {
+        // A tick toggles; the colour being repeated cannot be ticked.
+        grid->setRowBackColor(r, grid->cellBackColor(r, 0) == coloreEvidenziato ? QColor(Qt::white)
+                                                                                 : coloreEvidenziato);
+    }
+    grid->setRow(r);
+    if (column == -1)
+        grid->setCol(0);
+    g.gValoreZoom = grid->textMatrix(r, 0).trimmed();
+    g.gDescrizioneZoom = grid->textMatrix(r, 1);
+    if (column != -1)
+        grid->setCol(column);
+    if (r != 0 && rows > 1) {
+        ui->txtCodice->setText(column == -1 ? grid->textMatrix(r, 1) : grid->text());
+    } else {
+        ui->txtCodice->clear();
+        g.gValoreZoom.clear();
+        g.gDescrizioneZoom.clear();
+    }
+}
+
+void frmZoom::segnaColonna(int column)
+{
+    FlexGrid* grid = ui->flxGridZoom;
+    for (int c = 0; c < grid->cols(); ++c) {
+        const bool corrente = c == column;
+        grid->setCellBackColor(0, c, corrente ? QColor(Qt::white) : coloreIntestazione);
+        grid->setCellForeColor(0, c, corrente ? coloreTestoColonna : QColor(Qt::white));
+    }
+    if (column >= 0)
+        m_colonna = column;
+}
+
+void frmZoom::riordina(int column)
+{
+    if (column < 0 || column >= ui->flxGridZoom->cols())
+        return;
+    segnaColonna(column);
+    carica(tipoRicerca(false), column, QString());
+}
+
+void frmZoom::cerca()
+{
+    if (coloriRipetuti())
+        return;
+    carica(tipoRicerca(true), m_colonna, ui->txtCodice->text().trimmed().toLower());
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+void frmZoom::grigliaMouseDown(Qt::MouseButton button, const QPoint& /*pos*/, int row, int col)
+{
+    if (coloriRipetuti()) {
+        // The grid has already made the row under the pointer current.
+        if (row >= 1)
+            CheckRiga(0, 0, 0);
+        return;
+    }
+    if (button != Qt::LeftButton || col < 0)
+        return;
+    if (row == 0) {
+        riordina(col);
+        return;
+    }
+    segnaColonna(col);
+    CheckRiga(0, 0, col);
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+void frmZoom::tastoGiu(int key, bool autoRepeat)
+{
+    if (!tastoSorvegliato(key))
+        return;
+    m_tastiGiu.insert(key);
+    if (!autoRepeat)
+        ++m_tastiPremuti[key];
+}
+
+void frmZoom::tastoSu(int key, bool autoRepeat)
+{
+    if (!autoRepeat)
+        m_tastiGiu.remove(key);
+}
+
+bool frmZoom::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->lblIntestazione) {
+        // Dragging the heading strip moves the dialog.
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+            return QDialog::eventFilter(watched, event);
+        auto* me = static_cast<QMouseEvent*>(event);
+        switch (t) {
+        case QEvent::MouseButtonPress:
+            if (me->button() == Qt::LeftButton) {
+                m_trascinando = true;
+                m_trascina = me->globalPosition().toPoint() - pos();
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_trascinando && (me->buttons() & Qt::LeftButton)) {
+                move(me->globalPosition().toPoint() - m_trascina);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_trascinando = false;
+            break;
+        default:
+            break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress)
+            tastoGiu(ke->key(), ke->isAutoRepeat());
+        else
+            tastoSu(ke->key(), ke->isAutoRepeat());
+
+        if (watched == ui->flxGridZoom && event->type() == QEvent::KeyPress) {
+            switch (ke->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!consultazione() && !ke->isAutoRepeat())
+                    conferma();
+                return true;
+            // In a list, Home and End go to the first and the last row.
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (ui->flxGridZoom->rows() > 1)
+                    ui->flxGridZoom->setRow(ke->key() == Qt::Key_Home ? 1 : ui->flxGridZoom->rows() - 1);
+                return true;
+            // Columns move and Space acts through the polling, not through the grid itself.
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Space:
+                return true;
+            default:
+                break;
+            }
+        }
+        if (watched == ui->flxGridZoom && event->type() == QEvent::KeyRelease)
+            return ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right || ke->key() == Qt::Key_Space;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmZoom::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is handled by the polling like the other keys.
+    tastoGiu(event->key(), event->isAutoRepeat());
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void frmZoom::keyReleaseEvent(QKeyEvent* event)
+{
+    tastoSu(event->key(), event->isAutoRepeat());
+    QDialog::keyReleaseEvent(event);
+}
+
+void frmZoom::tick()
+{
+    // A key counts while it is held, and once for each tap that came and went between two ticks.
+    const QHash<int, int> premuti = std::exchange(m_tastiPremuti, {});
+    auto volte = [&](int k) { return std::max(premuti.value(k), m_tastiGiu.contains(k) ? 1 : 0); };
+
+    if (volte(Qt::Key_Escape) > 0) {
+        esci();
+        return;
+    }
+    if (!m_grigliaFocus)
+        return;
+    FlexGrid* grid = ui->flxGridZoom;
+
+    if (coloriRipetuti()) {
+        // A toggle repeated by a held key would leave the outcome to the tick: one per press.
+        for (int i = premuti.value(Qt::Key_Space); i > 0; --i)
+            CheckRiga(0, 0, 0);
+        return;
+    }
+    for (int i = volte(Qt::Key_Left); i > 0 && m_colonna > 0; --i) {
+        segnaColonna(m_colonna - 1);
+        CheckRiga(0, 0, m_colonna);
+    }
+    for (int i = volte(Qt::Key_Right); i > 0 && m_colonna < grid->cols() - 1; --i) {
+        segnaColonna(m_colonna + 1);
+        CheckRiga(0, 0, m_colonna);
+    }
+    // The grid has moved its row already; the highlight and the pending choice follow it.
+    for (int k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})
+        if (volte(k) > 0) {
+            CheckRiga(0, 0, m_colonna);
+            break;
+        }
+    // Ordering alternates: a held Space would flip it on every tick, so one per press.
+    for (int i = premuti.value(Qt::Key_Space); i > 0; --i)
+        riordina(m_colonna);
+}
+
+// ---- Confirmation -----------------------------------------------------------------------------
+
+void frmZoom::conferma()
+{
+    if (coloriRipetuti()) {
+        ripetiColori();
+        QCoreApplication::processEvents();
+        Timer1->stop();
+        accept();
+        return;
+    }
+    if (consultazione())
+        return;
+    FlexGrid* grid = ui->flxGridZoom;
+    if (grid->row() == 0 || grid->rows() <= 1) {
+        MessageBox::inform(this, MessageBox::Warning, titoloProgramma(),
+                           g.testo(QStringLiteral("Dato non valido! Premere Esci per tornare alla finestra principale. "),
+                                   QStringLiteral("Invalid data! Please press Exit to resume main window. ")));
+        return;
+    }
+
+    struct Avviso { const char* chiave; const char* it; const char* en; };
+    static const Avviso avvisi[] = {
+        {"ditta", "Non è stato selezionato una ditta valida", "No valid Enterprise has been choosen"},
+        {"agente", "Non è stato selezionato un'Agente valido", "No valid Agent has been choosen"},
+        {"stagione", "Non è stato selezionato una Stagione valida", "No valid Season has been choosen"},
+        {"consegna", "Non è stato selezionato una Data Consegna valida", "No valid Delivery Date has been choosen"},
+        {"listino", "Non è stato selezionato un Listino valido", "No valid Price List has been choosen"},
+        {"clienti", "Non è stato selezionato un Cliente valido", "No valid Customer has been choosen"},
+    };
+    bool scelto = true;
+    for (const Avviso& a : avvisi) {
+        if (m_chiave != QLatin1String(a.chiave))
+            continue;
+        if (g.gDescrizioneZoom.isEmpty()) {
+            MessageBox::inform(this, MessageBox::Warning, titoloProgramma(),
+                               g.testo(QString::fromUtf8(a.it), QString::fromUtf8(a.en)));
+            scelto = false;
+        }
+    }
+    if (m_chiave == QLatin1String("articoli")) {
+        // An article without sizes cannot go into a row: say why and let the agent choose again.
+        const TaglieArticolo taglie = CaricaTaglie(g, g.gValoreZoom);
+        if (!taglie.esito) {
+            if (!taglie.messaggio.isEmpty())
+                MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), taglie.messaggio);
+            return;
+        }
+    }
+    m_confermato = scelto;
+    g.gOrdineAsc = false;
+    Timer1->stop();
+    done(scelto ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void frmZoom::ripetiColori()
+{
+    FlexGrid* grid = ui->flxGridZoom;
+    g.gColoriScelti.clear();
+    for (int i = 1; i < grid->rows(); ++i)
+        if (grid->cellBackColor(i, 0) == coloreEvidenziato)
+            g.gColoriScelti.append({grid->textMatrix(i, 0).trimmed(), grid->textMatrix(i, 1).trimmed()});
+    if (g.gColoriScelti.isEmpty())
+        return;
+    const EsitoRipetiColori esito = RipetiColori(g, ui->Option1->isChecked());
+    if (!esito.ok) {
+        MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), esito.messaggio);
+        return;
+    }
+    m_confermato = esito.righe > 0;
+}
+
+void frmZoom::esci()
+{
+    Timer1->stop();
+    reject();
+}

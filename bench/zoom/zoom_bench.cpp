@@ -1,0 +1,94 @@
+// bench_zoom DATADIR: times opening the customer lookup of agent 001 on the Anagrafica.mdb in DATADIR
+// (made by ordivo-demo --scale 26, about 50,000 customers) until its grid is filled and painted,
+// and the re-ordering by a heading click. Medians of several runs.
+#include "data/Anagrafica.h"
+#include "data/Globali.h"
+#include "shell/FlexGrid.h"
+#include "shell/frmZoom.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
+{
+    std::vector<double> tempi;
+    int righe = 0;
+    op(); // warm the page cache
+    for (int i = 0; i < volte; ++i) {
+        QElapsedTimer t;
+        t.start();
+        righe = op();
+        tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    const double m = mediana(tempi);
+    std::printf("%-48s %9.1f ms  (min %.1f, target < %g ms, rows %d)%s\n", nome, m,
+                *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, righe,
+                m < obiettivoMs ? "" : "  ** over target");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_zoom DATADIR\n");
+        return 2;
+    }
+    Globali g;
+    g.dataDir = QString::fromLocal8Bit(argv[1]);
+    g.gDitta = QStringLiteral("01");
+    g.gAgente = QStringLiteral("001");
+
+    misura("master data alone: CaricaZoom of the customers", 7, 300, [&] {
+        CaricaZoom(g, QStringLiteral("clienti"), -1, QString());
+        return g.gRsZoom.recordCount();
+    });
+    misura("customer lookup: open until the grid is filled", 7, 300, [&] {
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
+    });
+    misura("customer lookup: open, filled and painted", 7, 300, [&] {
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        const QPixmap shot = dlg.grab();
+        return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
+    });
+    {
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        auto* grid = dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"));
+        QHeaderView* h = grid->horizontalHeader();
+        misura("customer lookup: heading click (order by name)", 7, 300, [&] {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+            return grid->rows() - 1;
+        });
+        misura("customer lookup: one row down (highlight)", 15, 50, [&] {
+            QTest::keyClick(grid, Qt::Key_Down);
+            dlg.CheckRiga(0, 0, dlg.colonnaCorrente());
+            return grid->row();
+        });
+    }
+    return 0;
+}
