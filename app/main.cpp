@@ -23,6 +23,9 @@ int main(int argc, char** argv)
                                .arg(dataDir, error));
         return 1;
     }
+    // Used by installers and tests: make the data folder, start nothing.
+    if (QApplication::arguments().contains(QStringLiteral("--prepare-only")))
+        return 0;
 
     Globali g;
     g.dataDir = dataDir;

@@ -58,12 +58,13 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
                                     m_settaggi->descrizione(QStringLiteral("stagione"))); });
     connect(m_settaggi, &frmSettaggi::chiuso, this, [this] { mostraPannello(QStringLiteral("frmMostraMenu")); });
 
-    m_consulta = new frmConsulta(m_g, ui->pannelli);
+    auto* consulta = new frmConsulta(m_g, ui->pannelli);
+    m_consulta = consulta;
     m_consulta->setObjectName(QStringLiteral("frmConsulta"));
     m_consulta->setAutoFillBackground(true);
     m_consulta->hide();
     ui->layoutPannelli->addWidget(m_consulta, 0, 0);
-    connect(m_consulta, &frmConsulta::esciConsultazione, this, [this] { mostraPannello(QStringLiteral("frmMostraMenu")); });
+    connect(consulta, &frmConsulta::esciConsultazione, this, [this] { mostraPannello(QStringLiteral("frmMostraMenu")); });
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);

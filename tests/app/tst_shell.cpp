@@ -260,6 +260,10 @@ private slots:
         clic(trova(menu, "flbConsulta"));
         QVERIFY(menu->pannello(QStringLiteral("frmConsulta"))->isVisible());
         QVERIFY(!menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
+        // "Esci" of the consultation brings the menu back.
+        clic(trova(menu->pannello(QStringLiteral("frmConsulta")), "fltConsulta_Esci"));
+        QVERIFY(!menu->pannello(QStringLiteral("frmConsulta"))->isVisible());
+        QVERIFY(menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
     }
 
     void riduciNellaBarra()
