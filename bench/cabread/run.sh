@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Extraction speed of cabread against cabextract on a 100 MiB MSZIP cabinet made by gcab.
+# usage: bench/cabread/run.sh <release build dir>   (RUNS=n to change the run count)
+set -euo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+driver="$build/bin/cabread_bench_extract"
+[ -x "$driver" ] || { echo "missing $driver (build target cabread_bench_extract)"; exit 1; }
+runs=${RUNS:-5}
+work=$(mktemp -d /tmp/cabread-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# Deterministic input: 60 MiB of order-like text and 40 MiB of database-like pages.
+/usr/bin/python3 - "$work/in" <<'PY'
+import os, random, struct, sys
+root = sys.argv[1]
+os.makedirs(root + "/db", exist_ok=True)
+rnd = random.Random(20240601)
+words = ["ordine", "cliente", "articolo", "colore", "taglia", "prezzo", "consegna",
+         "listino", "agente", "stagione", "Da Inviare", "Inviato", "Sospeso"]
+for n in range(6):
+    with open(f"{root}/orders{n}.txt", "w") as f:
+        size = 0
+        while size < 10 << 20:
+            line = "%06d;%s;%s;%d;%.2f;%s\n" % (rnd.randrange(10**6), rnd.choice(words), rnd.choice(words),
+                                               rnd.randrange(1, 40), rnd.random() * 300, rnd.choice(words))
+            f.write(line)
+            size += len(line)
+for n in range(4):
+    with open(f"{root}/db/table{n}.mdb", "wb") as f:
+        for page in range(2560):  # 4 KiB pages, 10 MiB per file
+            rows = bytearray()
+            while len(rows) < 4096 - 64:
+                rows += struct.pack("<IHHd", rnd.randrange(1 << 20), rnd.randrange(500), rnd.randrange(20),
+                                    rnd.random() * 1000) + rnd.choice(words).encode().ljust(16, b"\0")
+            f.write(struct.pack("<II", page, 0x4D44) + bytes(56) + bytes(rows[:4096 - 64]))
+PY
+(cd "$work/in" && gcab -c -z "$work/big.cab" orders*.txt db/*.mdb)
+echo "cabinet: $(du -h "$work/big.cab" | cut -f1) compressed, $(du -sh "$work/in" | cut -f1) of files"
+
+now() { date +%s.%N; }
+ours=() theirs=()
+for ((i = 0; i < runs; i++)); do
+  rm -rf "$work/o1" "$work/o2"
+  t0=$(now); "$driver" "$work/big.cab" "$work/o1" >/dev/null; t1=$(now)
+  cabextract -q -d "$work/o2" "$work/big.cab"; t2=$(now)
+  ours+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')")
+  theirs+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN {printf "%.3f", b - a}')")
+done
+cmp -s "$work/o1/db/table3.mdb" "$work/in/db/table3.mdb" || { echo "extracted bytes differ"; exit 1; }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+m1=$(median "${ours[@]}") m2=$(median "${theirs[@]}")
+echo "cabread median:    ${m1} s"
+echo "cabextract median: ${m2} s"
+echo "ratio cabread/cabextract: $(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.3f", a / b}')"
+rm -rf "$work/o1"
+"$driver" --rss "$work/big.cab" "$work/o1" | sed 's/peak_rss_kib/cabread peak memory (KiB):/'
