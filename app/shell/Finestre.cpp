@@ -7,7 +7,36 @@
 #include "shell/frmVisualizzaOrd.h"
 #include "shell/frmZoom.h"
 
+#include <QEvent>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// Puts a program window in the middle of its screen the first time it is shown; the agent may
+// move it afterwards.
+class Centratore : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto* w = static_cast<QWidget*>(o);
+            // A window placed on purpose before showing keeps its place.
+            if (w->isWindow() && !w->testAttribute(Qt::WA_Moved) && !w->property("ordivoCentrata").toBool()) {
+                w->setProperty("ordivoCentrata", true);
+                if (QScreen* s = w->screen())
+                    w->move(s->availableGeometry().center() - w->rect().center());
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 Finestre::Finestre(Globali& g, QObject* parent) : QObject(parent), m_g(g)
 {
@@ -26,17 +55,21 @@ Finestre::~Finestre()
 
 QWidget* Finestre::crea(const QString& nome)
 {
-    if (nome == QLatin1String("frmMenu"))
-        return new frmMenu(m_g);
-    if (nome == QLatin1String("frmInstall"))
-        return new frmInstall(m_g);
-    if (nome == QLatin1String("frmVisualizzaOrd"))
-        return new frmVisualizzaOrd(m_g);
-    if (nome == QLatin1String("frmAggiorna"))
-        return new frmAggiorna(m_g);
+    // The lookup dialog centres itself on the window that opened it.
     if (nome == QLatin1String("frmZoom"))
         return new frmZoom(m_g);
-    return nullptr;
+    QWidget* w = nullptr;
+    if (nome == QLatin1String("frmMenu"))
+        w = new frmMenu(m_g);
+    else if (nome == QLatin1String("frmInstall"))
+        w = new frmInstall(m_g);
+    else if (nome == QLatin1String("frmVisualizzaOrd"))
+        w = new frmVisualizzaOrd(m_g);
+    else if (nome == QLatin1String("frmAggiorna"))
+        w = new frmAggiorna(m_g);
+    if (w)
+        w->installEventFilter(new Centratore(w));
+    return w;
 }
 
 QWidget* Finestre::riferisci(const QString& nome)

@@ -16,6 +16,7 @@
 #include "TestFolder.h"
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -294,6 +295,16 @@ private slots:
         muovi(striscia, Qt::NoButton, QPoint(300, 20));
         muovi(striscia, Qt::LeftButton, QPoint(340, 50));
         QCOMPARE(menu->pos(), QPoint(140, 130));
+    }
+
+    void finestraCentrataAllaPrimaApertura()
+    {
+        Ambiente a;
+        a.configurata();
+        frmMenu* menu = a.finestre->menu();
+        menu->show();
+        const QRect schermo = menu->screen()->availableGeometry();
+        QVERIFY((menu->geometry().center() - schermo.center()).manhattanLength() <= 2);
     }
 
     void hoverDeiBottoni()
