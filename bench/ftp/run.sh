@@ -13,8 +13,11 @@ command -v curl >/dev/null || { echo "curl missing"; exit 1; }
 work=$(mktemp -d)
 server_pid=
 cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    local rc=$?
+    # The stopped server's own status must not become the script's.
+    { [ -n "$server_pid" ] && kill "$server_pid" && wait "$server_pid"; } 2>/dev/null || true
     rm -rf "$work"
+    exit $rc
 }
 trap cleanup EXIT
 
@@ -43,7 +46,8 @@ port_enable=YES
 connect_from_port_20=NO
 xferlog_enable=NO
 CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.log" 2>&1 &
+# In a session of its own: vsftpd signals its whole process group when it stops.
+setsid /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do
     curl -s --max-time 1 "ftp://127.0.0.1:$port/" >/dev/null 2>&1 && break
