@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl1-mesa-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev mdbtools mdbtools-dev
   libgtest-dev libbenchmark-dev
+  fonts-dejavu-core
   cabextract gcab vsftpd python3-pyftpdlib poppler-utils xvfb
   clang-14 libclang-rt-14-dev curl
 )
