@@ -180,11 +180,8 @@ void FlatButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton && m_state != Hover && m_state != Disabled)
         setState(Hover);
-    short button = Veneer::mouseButtonCode(event->buttons());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseMove(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseMove(args.button, args.shift, args.x, args.y);
 }
 
 void FlatButton::mousePressEvent(QMouseEvent* event)
@@ -192,21 +189,15 @@ void FlatButton::mousePressEvent(QMouseEvent* event)
     m_afterDoubleClick = false;
     if (m_state != Pressed && m_state != Disabled)
         setState(Pressed);
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseDown(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseDown(args.button, args.shift, args.x, args.y);
 }
 
 void FlatButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_state != Disabled) {
-        short button = Veneer::mouseButtonCode(event->button());
-        short shift = Veneer::shiftCode(event->modifiers());
-        float x = static_cast<float>(event->position().x());
-        float y = static_cast<float>(event->position().y());
-        emit MouseUp(button, shift, x, y);
+        Veneer::MouseArgs args = Veneer::mouseArgs(event);
+        emit MouseUp(args.button, args.shift, args.x, args.y);
     }
     // The release that ends a double click raises no second Click.
     const bool afterDouble = m_afterDoubleClick;
@@ -227,13 +218,10 @@ void FlatButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyDown(code, shift);
-    if (!event->text().isEmpty()) {
-        short ascii = static_cast<short>(event->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyDown(args.code, args.shift);
+    if (args.hasChar)
+        emit KeyPress(args.ascii);
     // A focused button is pressed with the keyboard too.
     if (!event->isAutoRepeat() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
                                    || event->key() == Qt::Key_Enter))
@@ -246,9 +234,8 @@ void FlatButton::keyReleaseEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyUp(code, shift);
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyUp(args.code, args.shift);
 }
 
 void FlatButton::changeEvent(QEvent* event)

@@ -575,20 +575,14 @@ void FlatGridControl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     Refresh(refreshMouseMove, pos.x(), pos.y());
-    short button = Veneer::mouseButtonCode(event->buttons());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseMove(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseMove(args.button, args.shift, args.x, args.y);
 }
 
 void FlatGridControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseUp(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseUp(args.button, args.shift, args.x, args.y);
 }
 
 void FlatGridControl::mouseDoubleClickEvent(QMouseEvent*)
@@ -609,20 +603,16 @@ void FlatGridControl::wheelEvent(QWheelEvent* event)
 
 void FlatGridControl::keyPressEvent(QKeyEvent* event)
 {
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyDown(code, shift);
-    if (!event->text().isEmpty()) {
-        short ascii = static_cast<short>(event->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyDown(args.code, args.shift);
+    if (args.hasChar)
+        emit KeyPress(args.ascii);
 }
 
 void FlatGridControl::keyReleaseEvent(QKeyEvent* event)
 {
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyUp(code, shift);
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyUp(args.code, args.shift);
 }
 
 void FlatGridControl::changeEvent(QEvent* event)

@@ -293,11 +293,8 @@ void FlatTabControl::resizeEvent(QResizeEvent*)
 
 void FlatTabControl::mousePressEvent(QMouseEvent* event)
 {
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseDown(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseDown(args.button, args.shift, args.x, args.y);
     Refresh2(Veneer::mouseButtonCode(event->button()), event->position().toPoint().x(),
              event->position().toPoint().y());
 }
@@ -305,20 +302,14 @@ void FlatTabControl::mousePressEvent(QMouseEvent* event)
 void FlatTabControl::mouseMoveEvent(QMouseEvent* event)
 {
     Refresh2(0, event->position().toPoint().x(), event->position().toPoint().y());
-    short button = Veneer::mouseButtonCode(event->buttons());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseMove(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseMove(args.button, args.shift, args.x, args.y);
 }
 
 void FlatTabControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseUp(button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseUp(args.button, args.shift, args.x, args.y);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit Click();
         Refresh();
@@ -332,20 +323,16 @@ void FlatTabControl::mouseDoubleClickEvent(QMouseEvent*)
 
 void FlatTabControl::keyPressEvent(QKeyEvent* event)
 {
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyDown(code, shift);
-    if (!event->text().isEmpty()) {
-        short ascii = static_cast<short>(event->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyDown(args.code, args.shift);
+    if (args.hasChar)
+        emit KeyPress(args.ascii);
 }
 
 void FlatTabControl::keyReleaseEvent(QKeyEvent* event)
 {
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyUp(code, shift);
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyUp(args.code, args.shift);
 }
 
 void FlatTabControl::changeEvent(QEvent* event)

@@ -33,11 +33,8 @@ protected:
     {
         m_owner->listMoved(e->position().toPoint().y());
         if (m_owner->m_eventEnabled) {
-            short button = Veneer::mouseButtonCode(e->buttons());
-            short shift = Veneer::shiftCode(e->modifiers());
-            float x = static_cast<float>(e->position().x());
-            float y = static_cast<float>(e->position().y());
-            emit m_owner->MouseMove(m_owner->m_highlighted, button, shift, x, y);
+            Veneer::MouseArgs args = Veneer::mouseArgs(e);
+            emit m_owner->MouseMove(m_owner->m_highlighted, args.button, args.shift, args.x, args.y);
         }
     }
     void mousePressEvent(QMouseEvent* e) override { m_owner->listPressed(e->position().toPoint().y()); }
@@ -415,11 +412,8 @@ void MenuButtonControl::mousePressEvent(QMouseEvent* event)
 {
     if (!m_eventEnabled)
         return;
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseDown(m_faceItem, button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseDown(m_faceItem, args.button, args.shift, args.x, args.y);
     TurnOn();
 }
 
@@ -427,22 +421,16 @@ void MenuButtonControl::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_eventEnabled)
         return;
-    short button = Veneer::mouseButtonCode(event->buttons());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseMove(m_faceItem, button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseMove(m_faceItem, args.button, args.shift, args.x, args.y);
 }
 
 void MenuButtonControl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_eventEnabled)
         return;
-    short button = Veneer::mouseButtonCode(event->button());
-    short shift = Veneer::shiftCode(event->modifiers());
-    float x = static_cast<float>(event->position().x());
-    float y = static_cast<float>(event->position().y());
-    emit MouseUp(m_faceItem, button, shift, x, y);
+    Veneer::MouseArgs args = Veneer::mouseArgs(event);
+    emit MouseUp(m_faceItem, args.button, args.shift, args.x, args.y);
 }
 
 void MenuButtonControl::mouseDoubleClickEvent(QMouseEvent*)
@@ -455,22 +443,18 @@ void MenuButtonControl::keyPressEvent(QKeyEvent* event)
 {
     if (!m_eventEnabled)
         return;
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyDown(m_faceItem, code, shift);
-    if (!event->text().isEmpty()) {
-        short ascii = static_cast<short>(event->text().at(0).unicode());
-        emit KeyPress(m_faceItem, ascii);
-    }
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyDown(m_faceItem, args.code, args.shift);
+    if (args.hasChar)
+        emit KeyPress(m_faceItem, args.ascii);
 }
 
 void MenuButtonControl::keyReleaseEvent(QKeyEvent* event)
 {
     if (!m_eventEnabled)
         return;
-    short code = Veneer::keyCode(event->key());
-    short shift = Veneer::shiftCode(event->modifiers());
-    emit KeyUp(m_faceItem, code, shift);
+    Veneer::KeyArgs args = Veneer::keyArgs(event);
+    emit KeyUp(m_faceItem, args.code, args.shift);
 }
 
 // ---- property bag -----------------------------------------------------------------------------

@@ -121,6 +121,20 @@ short shiftCode(Qt::KeyboardModifiers modifiers)
     return code;
 }
 
+MouseArgs mouseArgs(const QMouseEvent* event)
+{
+    const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? event->buttons() : event->button();
+    return {mouseButtonCode(buttons), shiftCode(event->modifiers()), static_cast<float>(event->position().x()),
+            static_cast<float>(event->position().y())};
+}
+
+KeyArgs keyArgs(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    return {keyCode(event->key()), shiftCode(event->modifiers()), !text.isEmpty(),
+            text.isEmpty() ? short(0) : static_cast<short>(text.at(0).unicode())};
+}
+
 short keyCode(int key)
 {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))

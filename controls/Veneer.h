@@ -2,6 +2,8 @@
 #include "VeneerGlobal.h"
 
 #include <QColor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QPixmap>
 #include <QString>
@@ -57,5 +59,26 @@ VENEER_EXPORT QFont containerFont(const QWidget* control);
 VENEER_EXPORT short mouseButtonCode(Qt::MouseButtons buttons);
 VENEER_EXPORT short shiftCode(Qt::KeyboardModifiers modifiers);
 VENEER_EXPORT short keyCode(int qtKey);
+
+// A mouse or key event in the argument form of the controls' events. The members are variables so
+// the events can pass them by reference, as their receivers may change them.
+struct MouseArgs
+{
+    short button;
+    short shift;
+    float x;
+    float y;
+};
+// A move reports the buttons held; a press or release the button that changed.
+VENEER_EXPORT MouseArgs mouseArgs(const QMouseEvent* event);
+
+struct KeyArgs
+{
+    short code;
+    short shift;
+    bool hasChar; // the key typed a character, which KeyPress reports
+    short ascii;
+};
+VENEER_EXPORT KeyArgs keyArgs(const QKeyEvent* event);
 
 } // namespace Veneer
