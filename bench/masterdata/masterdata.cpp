@@ -4,7 +4,8 @@
 #include "data/Anagrafica.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include "Misura.h"
+
 
 #include <algorithm>
 #include <cstdio>
@@ -13,27 +14,9 @@
 
 namespace {
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
 {
-    std::vector<double> tempi;
-    int risultato = 0;
-    op(); // warm the page cache
-    for (int i = 0; i < volte; ++i) {
-        QElapsedTimer t;
-        t.start();
-        risultato = op();
-        tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    const double m = mediana(tempi);
-    std::printf("%-52s %9.3f ms  (min %.3f, target < %g ms, result %d)%s\n", nome, m,
-                *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, risultato,
-                m < obiettivoMs ? "" : "  ** over target");
+    banco::misura(nome, volte, obiettivoMs, op, "result", 52, 3);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include "shell/frmZoom.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include "Misura.h"
+
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTest>
@@ -19,27 +20,9 @@
 
 namespace {
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
 {
-    std::vector<double> tempi;
-    int righe = 0;
-    op(); // warm the page cache
-    for (int i = 0; i < volte; ++i) {
-        QElapsedTimer t;
-        t.start();
-        righe = op();
-        tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    const double m = mediana(tempi);
-    std::printf("%-48s %9.1f ms  (min %.1f, target < %g ms, rows %d)%s\n", nome, m,
-                *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, righe,
-                m < obiettivoMs ? "" : "  ** over target");
+    banco::misura(nome, volte, obiettivoMs, op, "rows", 48, 1);
 }
 
 } // namespace
