@@ -6,9 +6,46 @@
 #include "shell/frmSplash.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool hasArgument(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+// Modes for installers, support staff and scripts. They open no window and need no display, so
+// they are decided before any application object exists (a QApplication aborts without one).
+int runHeadless(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ordivo"));
+    const QString dataDir = DataFolder::resolve(QCoreApplication::arguments());
+    QString error;
+    if (!DataFolder::prepare(dataDir, DataFolder::assetDir(), &error)) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral("Impossibile preparare la cartella dati %1 / Cannot prepare the data folder %1: %2")
+                                    .arg(dataDir, error)));
+        return 1;
+    }
+    // --prepare-only: make the data folder, start nothing.
+    return 0;
+}
+
+}
 
 int main(int argc, char** argv)
 {
+    if (hasArgument(argc, argv, "--prepare-only"))
+        return runHeadless(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));
     // The program ends when its last window is unloaded, hidden ones included.
@@ -23,9 +60,6 @@ int main(int argc, char** argv)
                                .arg(dataDir, error));
         return 1;
     }
-    // Used by installers and tests: make the data folder, start nothing.
-    if (QApplication::arguments().contains(QStringLiteral("--prepare-only")))
-        return 0;
 
     Globali g;
     g.dataDir = dataDir;
