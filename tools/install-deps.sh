@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev mdbtools mdbtools-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "archive/Statistiche.h"
+
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QBarSet;
+
+// The ranking as horizontal bars, in the grid's order and with its Top choice: the first entry on
+// top, olive bars, the grid's current entry in the accent colour, each value at the end of its bar.
+class GraficoStatistiche : public QWidget
+{
+    Q_OBJECT
+public:
+    // At most this many bars; a longer ranking shows its first entries.
+    static constexpr int kMassimoBarre = 30;
+
+    explicit GraficoStatistiche(QWidget* parent = nullptr);
+
+    // `perValore` draws the values (€) instead of the quantities.
+    void mostra(const RisultatoStatistica& r, int righe, bool perValore, bool inglese);
+    void svuota();
+    // The entry of the grid's current row (0-based), -1 for none.
+    void evidenzia(int indice);
+
+    int barre() const { return m_barre; }
+    QBarSet* insieme() const { return m_insieme; }
+    QChart* grafico() const;
+
+private:
+    QChartView* m_vista;
+    QBarSet* m_insieme = nullptr;
+    int m_barre = 0;
+};
