@@ -20,8 +20,10 @@ build: deps $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # The demo data folder is made once and kept between runs: the program fills it from the
-# installed assets on its first start.
+# installed assets, then the demo agent gets a season of orders.
 run: build
+	@test -f $(DEMO)/Ordini.mdb || { $(RELEASE)/bin/ordivo --data-dir $(DEMO) --prepare-only && \
+	  $(RELEASE)/bin/ordivo-demo --out $(DEMO)/Anagrafica.mdb --ordini $(DEMO)/Ordini.mdb; }
 	$(RELEASE)/bin/ordivo --data-dir $(DEMO)
 
 test: deps

@@ -1,4 +1,4 @@
-// ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql]
+// ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql] [--ordini FILE [--orders N]]
 //
 // Writes a master-data database ("Anagrafica.mdb") as a clothing maker's head office would send it:
 // two enterprises, their agents and seasons, customers, articles in families with colours and
@@ -9,6 +9,11 @@
 // customers, every enterprise and season 200*N articles, and each season (N-1)/3 more price lists
 // that price every article. --scale 26 gives about 50,000 customers, 20,800 articles and
 // 290,000 price rows.
+//
+// --ordini FILE also writes a season of orders of agent 001 (enterprise 01, season PE27) into an
+// order database (made from ordini.sql when missing) and makes that agent the installation's: sent,
+// suspended and still-to-send orders from July to November 2026, articles of every size type, notes.
+// --orders N sets how many (default 300 times the scale); rows per order are 1 to 39, about 20.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -22,6 +27,9 @@
 
 #ifndef ORDIVO_DEMO_SCHEMA
 #define ORDIVO_DEMO_SCHEMA "anagrafica.sql"
+#endif
+#ifndef ORDIVO_ORDINI_SCHEMA
+#define ORDIVO_ORDINI_SCHEMA "ordini.sql"
 #endif
 
 namespace {
@@ -593,7 +601,177 @@ void genera(sqlite3* db, int scale)
     esegui(db, "ANALYZE");
 }
 
-std::string leggi(const std::string& path)
+std::string leggiFile(const std::string& path);
+
+// ---- A season of orders ----------------------------------------------------------------------
+
+// Days since 31/12/1799, the order database's date numbers.
+long long giorni(int y, int m, int d)
+{
+    auto civile = [](int yy, int mm, int dd) {
+        yy -= mm <= 2;
+        const long long era = (yy >= 0 ? yy : yy - 399) / 400;
+        const long long yoe = yy - era * 400;
+        const long long doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
+        const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe;
+    };
+    return civile(y, m, d) - civile(1799, 12, 31);
+}
+
+struct ArticoloOrdine
+{
+    std::string codice, descrizione;
+    int taglie = 0;
+    double prezzo = 0;
+    std::vector<std::pair<std::string, std::string>> colori;
+};
+
+struct ClienteOrdine
+{
+    std::string conto, nome, pagamento;
+};
+
+std::vector<std::vector<std::string>> righe(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    controlla(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), sql.c_str());
+    std::vector<std::vector<std::string>> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> r;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const unsigned char* t = sqlite3_column_text(st, c);
+            r.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        out.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+void generaOrdini(sqlite3* anagrafica, const std::string& ordiniPath, int quanti)
+{
+    // What agent 001 sells this season, at the prices of his first list.
+    std::vector<ArticoloOrdine> articoli;
+    {
+        std::string conta = "(";
+        for (int k = 1; k <= 20; ++k)
+            conta += std::string(k > 1 ? " + " : "") + "(t.TAGLIA" + std::to_string(k) + " IS NOT NULL)";
+        conta += ")";
+        for (const auto& r : righe(anagrafica,
+                                   "SELECT a.articolo, a.descrizione, " + conta + ", l.PrezzoEuro FROM articoli a "
+                                   "JOIN Taglie t ON t.DITTA = a.ditta AND t.TIPOTAG = a.TipoTaglia "
+                                   "JOIN Listini l ON l.articolo = a.articolo AND l.ditta = a.ditta AND l.stagione = a.stagione "
+                                   "AND l.Listino = '0001' WHERE a.ditta = '01' AND a.stagione = 'PE27' ORDER BY a.articolo"))
+            articoli.push_back({r[0], r[1], std::atoi(r[2].c_str()), std::atof(r[3].c_str()), {}});
+        for (ArticoloOrdine& a : articoli)
+            for (const auto& c : righe(anagrafica, "SELECT colore, \"desc\" FROM Colori WHERE Ditta = '01' AND Articolo = '"
+                                                       + a.codice + "' ORDER BY colore"))
+                a.colori.emplace_back(c[0], c[1]);
+    }
+    std::vector<ClienteOrdine> clienti;
+    for (const auto& r : righe(anagrafica, "SELECT conto, ragionesociale, CodPagamento FROM clienti WHERE ditta = '01' "
+                                           "AND agente = '001' ORDER BY conto"))
+        clienti.push_back({r[0], r[1], r[2]});
+    const auto consegne = righe(anagrafica, "SELECT Descrizione, dataRif FROM consegna ORDER BY codConsegna");
+    if (articoli.empty() || clienti.empty() || consegne.empty())
+        throw Errore{"the master data has nothing to order"};
+
+    std::ifstream esiste(ordiniPath);
+    const bool nuovo = !esiste.good();
+    esiste.close();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(ordiniPath.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw Errore{"cannot open " + ordiniPath};
+    }
+    struct Chiudi { sqlite3* d; ~Chiudi() { sqlite3_close(d); } } chiudi{db};
+    if (nuovo)
+        esegui(db, leggiFile(ORDIVO_ORDINI_SCHEMA));
+    esegui(db, "BEGIN");
+    esegui(db, "DELETE FROM ORDNETT; DELETE FROM ORDNETC; DELETE FROM ORDNETN; DELETE FROM Temp_ordnetc");
+    esegui(db, "UPDATE settaggi SET Ditta = '01', Agente = '001', Stagione = 'PE27' ");
+    esegui(db, "INSERT INTO settaggi (Ditta, Agente, Stagione) SELECT '01', '001', 'PE27' WHERE NOT EXISTS (SELECT 1 FROM settaggi)");
+
+    std::string colTaglie, parTaglie;
+    for (int k = 1; k <= 20; ++k) {
+        colTaglie += ", NETC_QTATAGLIE" + std::to_string(k);
+        parTaglie += ",?" + std::to_string(k + 9);
+    }
+    Inserimento testata(db, "INSERT INTO ORDNETT (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
+                            "ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_INVIOMERCE, ORDNETT_AGENTE, ORDNETT_PAGAMENTO, "
+                            "ORDNETT_LISTINO, ORDNETT_DATAINS, InviaAVelmar, FlagParziale, Desc_Cliente, Consegna) "
+                            "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)");
+    Inserimento riga(db, "INSERT INTO ORDNETC (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
+                         "NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA" + colTaglie
+                         + ", TOTALEQTA, DESC_ART, DESC_Col, Prezzo_Uni, NETC_PREZZO) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9"
+                         + parTaglie + ",?30,?31,?32,?33,?34)");
+    Inserimento nota(db, "INSERT INTO ORDNETN (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
+                         "NETN_PROGRESSIVO, NETN_NOTE) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+    static const char* const kNote[] = {
+        "CONSEGNARE AL MATTINO", "RICHIEDE ETICHETTE PREZZO", "MERCE IN VETRINA ENTRO MARZO",
+        "ATTENZIONE: CAMBIO INDIRIZZO DI CONSEGNA", "SCONTO 3% CONCORDATO CON IL TITOLARE",
+        "TELEFONARE PRIMA DELLA CONSEGNA", "RIORDINO SE VENDUTO BENE IL PRIMO CARICO",
+    };
+
+    Casuale r(20260701ULL);
+    const long long inizio = giorni(2026, 7, 1);
+    const long long fine = giorni(2026, 11, 30);
+    for (int n = 1; n <= quanti; ++n) {
+        // Dates grow with the number; the latest orders are the ones still to send.
+        const long long giorno = inizio + (fine - inizio) * (n - 1) / std::max(1, quanti - 1);
+        const double posizione = static_cast<double>(n) / quanti;
+        int invia = 0, parziale = 0;
+        if (posizione > 0.8 || r.probabile(5))
+            invia = 1;
+        else if (r.probabile(15))
+            parziale = 1;
+        const ClienteOrdine& c = clienti[static_cast<std::size_t>(r.sotto(static_cast<int>(clienti.size())))];
+        const auto& consegna = consegne[static_cast<std::size_t>(r.sotto(static_cast<int>(consegne.size())))];
+        const std::string numero = zeri(n, 6), data = zeri(giorno, 8);
+        const int y = std::atoi(consegna[1].substr(0, 4).c_str()), m = std::atoi(consegna[1].substr(5, 2).c_str()),
+                  d = std::atoi(consegna[1].substr(8, 2).c_str());
+        const std::string dataConsegna = zeri(giorni(y, m, d), 8);
+        testata << "01" << c.conto << "PE27" << numero << data << c.conto << "PE27" << "000000" << "001" << c.pagamento
+                << "0001" << data << invia << parziale << c.nome << consegna[0];
+        testata.fine();
+
+        const int nRighe = r.tra(1, 39);
+        for (int k = 1; k <= nRighe; ++k) {
+            const ArticoloOrdine& a = articoli[static_cast<std::size_t>(r.sotto(static_cast<int>(articoli.size())))];
+            const auto& colore = a.colori.empty() ? std::pair<std::string, std::string>{"000001", ""}
+                                                  : a.colori[static_cast<std::size_t>(r.sotto(static_cast<int>(a.colori.size())))];
+            riga << "01" << c.conto << "PE27" << numero << data << zeri(k, 3) << a.codice << colore.first << dataConsegna;
+            int totale = 0;
+            for (int t = 0; t < 20; ++t) {
+                if (t < a.taglie && r.probabile(70)) {
+                    const int q = r.tra(1, 12);
+                    totale += q;
+                    riga << std::to_string(q);
+                } else {
+                    riga << "";
+                }
+            }
+            if (totale == 0) {
+                // Every row orders something.
+                totale = 1;
+            }
+            riga << std::to_string(totale) << a.descrizione << colore.second << a.prezzo << a.prezzo;
+            riga.fine();
+        }
+        if (r.probabile(40)) {
+            const int nNote = r.tra(1, 2);
+            for (int k = 1; k <= nNote; ++k) {
+                nota << "01" << c.conto << "PE27" << numero << data << zeri(k, 3) << (std::string(r.scegli(kNote)) + "\r\n");
+                nota.fine();
+            }
+        }
+    }
+    esegui(db, "COMMIT");
+    esegui(db, "ANALYZE");
+}
+
+std::string leggiFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -609,6 +787,8 @@ int main(int argc, char** argv)
 {
     std::string out, schema = ORDIVO_DEMO_SCHEMA;
     int scale = 1;
+    int ordini = -1;
+    std::string ordiniPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
@@ -617,13 +797,19 @@ int main(int argc, char** argv)
             scale = std::atoi(argv[++i]);
         else if (a == "--schema" && i + 1 < argc)
             schema = argv[++i];
+        else if (a == "--ordini" && i + 1 < argc)
+            ordiniPath = argv[++i];
+        else if (a == "--orders" && i + 1 < argc)
+            ordini = std::atoi(argv[++i]);
         else {
             out.clear();
             break;
         }
     }
-    if (out.empty() || scale < 1 || scale > 1000) {
-        std::cerr << "usage: ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql]\n";
+    if (ordini < 0)
+        ordini = 300 * scale;
+    if (out.empty() || scale < 1 || scale > 1000 || ordini < 1 || ordini > 999999) {
+        std::cerr << "usage: ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql] [--ordini FILE [--orders N]]\n";
         return 2;
     }
 
@@ -633,12 +819,14 @@ int main(int argc, char** argv)
     sqlite3* db = nullptr;
     int status = 0;
     try {
-        const std::string ddl = leggi(schema);
+        const std::string ddl = leggiFile(schema);
         if (sqlite3_open(tmp.c_str(), &db) != SQLITE_OK)
             throw Errore{std::string("cannot create ") + tmp};
         esegui(db, ddl);
         esegui(db, "PRAGMA synchronous = OFF");
         genera(db, scale);
+        if (!ordiniPath.empty())
+            generaOrdini(db, ordiniPath, ordini);
     } catch (const Errore& e) {
         std::cerr << "ordivo-demo: " << e.testo << "\n";
         status = 1;
