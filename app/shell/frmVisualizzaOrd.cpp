@@ -791,6 +791,7 @@ void frmVisualizzaOrd::cmdDuplicaOrdine_Click()
         return;
     for (FlatButton* b : {m_cmdCancella, m_cmdSospendi, m_cmdInvia, m_cmdDettagli, m_cmdMostra, m_cmdEsci, m_cmdDuplica})
         b->hide();
+    m_lblOpzioni->hide();
     m_frame1->show();
     const int r = m_rigaSelezionata;
     m_txtOrdineEsistente->setText(m_flxOrdini->textMatrix(r, 1));
@@ -811,6 +812,7 @@ void frmVisualizzaOrd::cmdEsciDuplicaOrdine_Click()
     m_frame1->hide();
     for (FlatButton* b : {m_cmdCancella, m_cmdSospendi, m_cmdInvia, m_cmdDettagli, m_cmdMostra, m_cmdEsci, m_cmdDuplica})
         b->show();
+    m_lblOpzioni->show();
 }
 
 void frmVisualizzaOrd::cmdAvviaDuplica_Click()
