@@ -11,6 +11,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 GraficoStatistiche::GraficoStatistiche(QWidget* parent) : QWidget(parent), m_vista(new QChartView(this))
 {
     auto* l = new QVBoxLayout(this);
@@ -18,11 +20,7 @@ GraficoStatistiche::GraficoStatistiche(QWidget* parent) : QWidget(parent), m_vis
     l->addWidget(m_vista);
     m_vista->setObjectName(QStringLiteral("chrStatistiche"));
     m_vista->setRenderHint(QPainter::Antialiasing);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    m_vista->setChart(chart);
+    svuota();
 }
 
 QChart* GraficoStatistiche::grafico() const
@@ -32,11 +30,14 @@ QChart* GraficoStatistiche::grafico() const
 
 void GraficoStatistiche::svuota()
 {
-    QChart* chart = m_vista->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes())
-        chart->removeAxis(a);
-    chart->setTitle(QString());
+    // A fresh chart each time: axes of the previous ranking never linger.
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    QChart* vecchio = m_vista->chart();
+    m_vista->setChart(chart);
+    delete vecchio;
     m_insieme = nullptr;
     m_barre = 0;
 }
@@ -57,9 +58,10 @@ void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool pe
     m_insieme->setLabelColor(Aspetto::testo);
     QStringList categorie;
     double massimo = 0;
-    for (int i = 0; i < m_barre; ++i) {
+    // Bars are laid from the bottom up: the last of the ranking goes in first.
+    for (int i = m_barre - 1; i >= 0; --i) {
         const RigaStatistica& x = r.righe[i];
-        const double v = perValore ? x.valore : x.quantita;
+        const double v = perValore ? std::round(x.valore * 100.0) / 100.0 : x.quantita;
         m_insieme->append(v);
         massimo = std::max(massimo, v);
         // The rank keeps two prices of one article apart.
@@ -76,7 +78,6 @@ void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool pe
 
     auto* asseY = new QBarCategoryAxis;
     asseY->append(categorie);
-    asseY->setReverse(true); // the first of the ranking on top
     asseY->setGridLineVisible(false);
     chart->addAxis(asseY, Qt::AlignLeft);
     serie->attachAxis(asseY);
@@ -84,7 +85,8 @@ void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool pe
     auto* asseX = new QValueAxis;
     // Room at the end of the longest bar for its value.
     asseX->setRange(0, massimo > 0 ? massimo * 1.18 : 1);
-    asseX->setLabelFormat(perValore ? QStringLiteral("%.0f") : QStringLiteral("%.0f"));
+    asseX->applyNiceNumbers();
+    asseX->setLabelFormat(QStringLiteral("%.0f"));
     asseX->setGridLineColor(QColor(230, 230, 220));
     chart->addAxis(asseX, Qt::AlignBottom);
     serie->attachAxis(asseX);
@@ -96,5 +98,18 @@ void GraficoStatistiche::evidenzia(int indice)
         return;
     m_insieme->deselectAllBars();
     if (indice >= 0 && indice < m_barre)
-        m_insieme->selectBar(indice);
+        m_insieme->selectBar(m_barre - 1 - indice);
+}
+
+double GraficoStatistiche::valore(int indice) const
+{
+    return m_insieme && indice >= 0 && indice < m_barre ? m_insieme->at(m_barre - 1 - indice) : 0;
+}
+
+int GraficoStatistiche::evidenziata() const
+{
+    if (!m_insieme)
+        return -1;
+    const QList<int> sel = m_insieme->selectedBars();
+    return sel.isEmpty() ? -1 : m_barre - 1 - sel.first();
 }

@@ -26,6 +26,9 @@ public:
     void evidenzia(int indice);
 
     int barre() const { return m_barre; }
+    // The bar of a ranking entry (0-based), and the entry drawn in the accent colour (-1: none).
+    double valore(int indice) const;
+    int evidenziata() const;
     QBarSet* insieme() const { return m_insieme; }
     QChart* grafico() const;
 

@@ -15,10 +15,6 @@ const QString kJoin = QStringLiteral(
     " INNER JOIN ORDNETT ON (ORDNETC.NETT_RIFORDINE = ORDNETT.NETT_RIFORDINE) AND (ORDNETC.DITTA = ORDNETT.DITTA) AND "
     "(ORDNETC.NETT_STAGIONE = ORDNETT.NETT_STAGIONE) AND (ORDNETC.NETT_CLIENTE = ORDNETT.NETT_CLIENTE) ");
 
-// Season and period: ?1 season, ?2 and ?3 the day numbers (compared as text, as stored).
-const QString kPeriodo = QStringLiteral(
-    " ORDNETC.NETT_STAGIONE = ?1 and ORDNETC.NETT_DATARIFORDINE>= ?2 and ORDNETC.NETT_DATARIFORDINE<= ?3 ");
-
 QString parteStati(const FiltriStatistica& f)
 {
     QStringList stati;
@@ -33,23 +29,23 @@ QString parteStati(const FiltriStatistica& f)
     return QStringLiteral(" and ( ") + stati.join(QStringLiteral(" or ")) + QStringLiteral(" ) ");
 }
 
-// The filters on product, customer and colour, each bound to its own parameter (?4 ?5 ?6).
-QString parteCodici(const FiltriStatistica& f)
+// Season, period and the filters on product, customer and colour; each value bound to its own
+// parameter, appended to `par` in order.
+QString condizioni(const FiltriStatistica& f, QVariantList& par)
 {
-    QString s;
-    if (f.articolo)
-        s += QStringLiteral(" and ORDNETC.NETC_ARTICOLO=?4 ");
-    if (f.cliente)
-        s += QStringLiteral(" and ORDNETC.NETT_CLIENTE=?5 ");
-    if (f.colore)
-        s += QStringLiteral(" and ORDNETC.NETC_COLORE=?6 ");
-    return s;
-}
-
-QVariantList parametri(const FiltriStatistica& f)
-{
-    return {f.stagione, DataANumero(f.inizio), DataANumero(f.fine), f.articolo.value_or(QString()),
-            f.cliente.value_or(QString()), f.colore.value_or(QString())};
+    par = {f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
+    QString s = QStringLiteral(" WHERE ORDNETC.NETT_STAGIONE = ?1 and ORDNETC.NETT_DATARIFORDINE>= ?2 and "
+                               "ORDNETC.NETT_DATARIFORDINE<= ?3 ");
+    auto filtro = [&](const std::optional<QString>& v, const char* colonna) {
+        if (!v)
+            return;
+        par << *v;
+        s += QStringLiteral(" and ORDNETC.%1=?%2 ").arg(QString::fromLatin1(colonna)).arg(par.size());
+    };
+    filtro(f.articolo, "NETC_ARTICOLO");
+    filtro(f.cliente, "NETT_CLIENTE");
+    filtro(f.colore, "NETC_COLORE");
+    return s + parteStati(f);
 }
 
 QString ordine(ModoStatistica modo, const FiltriStatistica& f, const QString& colonna, bool discendente)
@@ -82,8 +78,8 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
                                       const QString& colonna, bool discendente)
 {
     RisultatoStatistica r;
-    const QVariantList par = parametri(f);
-    const QString dove = QStringLiteral(" WHERE ") + kPeriodo + parteCodici(f) + parteStati(f);
+    QVariantList par;
+    const QString dove = condizioni(f, par);
     {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
         r.ordini = db.scalar(QStringLiteral("SELECT count(distinct ORDNETC.NETT_RIFORDINE) From ORDNETC") + kJoin + dove, par)

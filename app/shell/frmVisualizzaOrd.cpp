@@ -338,18 +338,18 @@ QWidget* frmVisualizzaOrd::costruisciStatistiche()
     f->addLayout(riga({etichetta(s, "Label14", QStringLiteral("da   "), 705), m_txtDataInizio,
                        etichetta(s, "Label23", QStringLiteral(" a"), 706), m_txtDataFine}),
                  0, 3);
-    f->addLayout(riga({m_check9, m_check7, m_check8}), 0, 4);
-    f->addWidget(etichetta(s, "Label15", QStringLiteral("Classifica per"), 710), 0, 5);
-    f->addLayout(riga({m_check2, m_check1}), 0, 6);
+    f->addLayout(riga({m_check9, m_check7, m_check8}), 0, 4, 1, 2);
+    f->addWidget(etichetta(s, "Label15", QStringLiteral("Classifica per"), 710), 0, 6);
+    f->addLayout(riga({m_check2, m_check1}), 0, 7);
     f->addWidget(etichetta(s, "Label18", QStringLiteral("Articoli"), 717), 1, 0);
     f->addLayout(riga({m_check3, m_check4, m_text7}), 1, 1);
     f->addWidget(etichetta(s, "Label19", QStringLiteral("Clienti"), 723), 1, 2);
     f->addLayout(riga({m_check5, m_check6, m_text8}), 1, 3);
     f->addWidget(etichetta(s, "Label25", QStringLiteral("Colori"), 720), 1, 4);
-    f->addLayout(riga({m_check11, m_check10, m_text12}), 1, 4, Qt::AlignRight);
-    f->addWidget(etichetta(s, "Label17", QStringLiteral("Visualizza"), 713), 1, 5);
-    f->addLayout(riga({m_option1, m_option2, m_option3}), 1, 6);
-    f->setColumnStretch(7, 1);
+    f->addLayout(riga({m_check11, m_check10, m_text12}), 1, 5);
+    f->addWidget(etichetta(s, "Label17", QStringLiteral("Visualizza"), 713), 1, 6);
+    f->addLayout(riga({m_option1, m_option2, m_option3}), 1, 7);
+    f->setColumnStretch(8, 1);
     l->addLayout(f);
 
     auto* divisore = new QSplitter(Qt::Horizontal, s);
@@ -889,8 +889,6 @@ void frmVisualizzaOrd::intestazioniStatistiche(bool iniziali)
     if (!iniziali)
         h << QString();
     m_flxStatistiche->fill(h, {});
-    for (int c = 3; c < h.size(); ++c)
-        m_flxStatistiche->setCellForeColor(0, c, Aspetto::testoIntestazione);
     dimensionaColonne();
 }
 
@@ -1052,14 +1050,16 @@ void frmVisualizzaOrd::mostraRisultato()
               << QString();
     }
     m_flxStatistiche->fill(h, std::move(celle));
-    for (int c = 3; c < 7; ++c)
-        m_flxStatistiche->setCellForeColor(0, c, Aspetto::testoIntestazione);
     dimensionaColonne();
+    m_grafico->mostra(m_risultato, n, m_check1->isChecked(), en);
+    m_grafico->evidenzia(n > 0 ? m_flxStatistiche->row() - 1 : -1);
+    if (m_risultato.ordini == 0) {
+        azzeraTotali();
+        return;
+    }
     m_text9->setText(QString::number(m_risultato.ordini));
     m_text10->setText(formatoNumero(static_cast<double>(m_risultato.totaleQuantita), QStringLiteral("###,##0"), en));
     m_text11->setText(formatoNumero(m_risultato.totaleValore, QStringLiteral("###,##0.#0"), en));
-    m_grafico->mostra(m_risultato, n, m_check1->isChecked(), en);
-    m_grafico->evidenzia(n > 0 ? m_flxStatistiche->row() - 1 : -1);
 }
 
 void frmVisualizzaOrd::cmdEsportaCsv_Click()

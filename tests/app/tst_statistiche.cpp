@@ -1,0 +1,535 @@
+// Sales statistics through the real window: rankings checked against figures computed here from
+// the orders written, Top choices, heading sorts, filters, the chart and the CSV export.
+#include "ArchivioFixture.h"
+
+#include "FlatButton.h"
+#include "archive/GraficoStatistiche.h"
+#include "data/Formati.h"
+#include "shell/SceltaFile.h"
+
+#include <QBarSet>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+const QStringList kClienti{QStringLiteral("100001"), QStringLiteral("100002"), QStringLiteral("100003"),
+                           QStringLiteral("100004"), QStringLiteral("100005"), QStringLiteral("100006"),
+                           QStringLiteral("100007")};
+
+QString articolo(int i)
+{
+    // Twelve codes unknown to the master data and one it describes.
+    return i == 12 ? QStringLiteral("AB27E0005") : QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+// Fifteen orders in three states, an article at two prices, quantities that are empty or not
+// numbers, and two orders that no statistics of the season and period may count.
+QVector<OrdineProva> archivio()
+{
+    QVector<OrdineProva> v;
+    for (int i = 1; i <= 15; ++i) {
+        OrdineProva o;
+        o.numero = formatoZeri(i, 6);
+        o.data = QDate(2026, 8, 1).addDays(i * 5);
+        o.cliente = kClienti[i % 7];
+        o.ragioneSociale = QStringLiteral("CLIENTE %1").arg(i % 7);
+        o.stato = static_cast<Stato>(i % 3);
+        for (int j = 0; j <= i % 4; ++j) {
+            const int a = (i * 3 + j) % 13;
+            o.righe.push_back({articolo(a), QStringLiteral("00000%1").arg(j % 3 + 1), QString::number((i + j) % 7 + 1),
+                               10 + a * 2.5, QStringLiteral("DESC %1").arg(articolo(a))});
+        }
+        v.push_back(o);
+    }
+    v[2].righe.push_back({articolo(0), QStringLiteral("000001"), QStringLiteral("4"), 99.0, QStringLiteral("DESC T01")});
+    v[4].righe.push_back({articolo(1), QStringLiteral("000002"), QString(), 12.5, QStringLiteral("DESC T02")});
+    v[5].righe.push_back({articolo(1), QStringLiteral("000002"), QStringLiteral("abc"), 12.5, QStringLiteral("DESC T02")});
+    OrdineProva fuori = v[0];
+    fuori.numero = QStringLiteral("000100");
+    fuori.data = QDate(2026, 6, 15);
+    v.push_back(fuori);
+    OrdineProva altra = v[1];
+    altra.numero = QStringLiteral("000101");
+    altra.stagione = QStringLiteral("AI27");
+    v.push_back(altra);
+    return v;
+}
+
+struct Attesa
+{
+    QString codice;
+    double prezzo = 0;
+    double qta = 0;
+    double valore = 0;
+};
+
+struct Filtro
+{
+    std::set<Stato> stati{Stato::DaInviare, Stato::Sospeso, Stato::Inviato};
+    QString cliente;
+    QString articolo;
+    QDate inizio{2026, 7, 1};
+    QDate fine{2026, 12, 31};
+};
+
+// The ranking as the agent expects it, from the orders themselves.
+std::pair<int, QVector<Attesa>> atteso(const QVector<OrdineProva>& ordini, bool prodotti, bool perValore, const Filtro& f)
+{
+    std::set<QString> numeri;
+    std::map<std::pair<QString, double>, Attesa> gruppi;
+    for (const OrdineProva& o : ordini) {
+        if (o.stagione != QLatin1String("PE27") || o.data < f.inizio || o.data > f.fine || !f.stati.count(o.stato))
+            continue;
+        if (!f.cliente.isEmpty() && o.cliente != f.cliente)
+            continue;
+        for (const RigaProva& r : o.righe) {
+            if (!f.articolo.isEmpty() && r.articolo != f.articolo)
+                continue;
+            numeri.insert(o.numero);
+            bool ok = false;
+            double q = r.quantita.toDouble(&ok);
+            if (!ok)
+                q = 0;
+            const auto chiave = prodotti ? std::pair{r.articolo, r.prezzo} : std::pair{o.cliente, 0.0};
+            Attesa& a = gruppi[chiave];
+            a.codice = chiave.first;
+            a.prezzo = chiave.second;
+            a.qta += q;
+            a.valore += q * r.prezzo;
+        }
+    }
+    QVector<Attesa> v;
+    for (const auto& [k, a] : gruppi)
+        v.push_back(a);
+    std::stable_sort(v.begin(), v.end(), [perValore](const Attesa& x, const Attesa& y) {
+        const double vx = perValore ? x.valore : x.qta, vy = perValore ? y.valore : y.qta;
+        if (vx != vy)
+            return vx > vy;
+        if (x.codice != y.codice)
+            return x.codice < y.codice;
+        return x.prezzo < y.prezzo;
+    });
+    return {static_cast<int>(numeri.size()), v};
+}
+
+struct Pannello
+{
+    Ambiente a;
+    QVector<OrdineProva> ordini = archivio();
+    frmVisualizzaOrd* w = nullptr;
+
+    explicit Pannello(const QString& lingua = QStringLiteral("IT"))
+    {
+        a.configurata(lingua);
+        for (const OrdineProva& o : ordini)
+            scriviOrdine(a, o);
+        w = apri(a, "flbStatistiche");
+        testo("txtDataInizio")->setText(QStringLiteral("01/07/2026"));
+        testo("txtDataFine")->setText(QStringLiteral("31/12/2026"));
+        for (const char* c : {"Check9", "Check7", "Check8"})
+            casella(c)->setChecked(true);
+    }
+    QLineEdit* testo(const char* n) { return trova<QLineEdit>(w, n); }
+    QCheckBox* casella(const char* n) { return trova<QCheckBox>(w, n); }
+    FlexGrid* griglia() { return trova<FlexGrid>(w, "flxStatistiche"); }
+    void premi(const char* b) { clic(trova(w, b)); }
+    void intestazione(int col)
+    {
+        FlexGrid* g = griglia();
+        const int x = g->columnViewportPosition(col) + g->columnWidth(col) / 2;
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    }
+};
+
+void confronta(Pannello& p, const std::pair<int, QVector<Attesa>>& att, int mostrate, bool prodotti)
+{
+    FlexGrid* g = p.griglia();
+    const auto& [ordini, righe] = att;
+    QCOMPARE(p.testo("Text9")->text(), QString::number(ordini));
+    double totQ = 0, totV = 0;
+    for (const Attesa& a : righe) {
+        totQ += a.qta;
+        totV += a.valore;
+    }
+    QCOMPARE(p.testo("Text10")->text(), formatoNumero(totQ, QStringLiteral("###,##0")));
+    QCOMPARE(p.testo("Text11")->text(), formatoNumero(totV, QStringLiteral("###,##0.#0")));
+    for (int i = 0; i < mostrate; ++i) {
+        const Attesa& a = righe[i];
+        QCOMPARE(g->textMatrix(i + 1, 0), QString::number(i + 1));
+        QCOMPARE(g->textMatrix(i + 1, 1), a.codice);
+        QCOMPARE(g->textMatrix(i + 1, 4), QString::number(a.qta));
+        QCOMPARE(g->textMatrix(i + 1, 5), formatoNumero(a.valore, QStringLiteral("###,##0.#0")));
+        QCOMPARE(g->textMatrix(i + 1, 3), formatoNumero(a.qta / ordini, QStringLiteral("###,##0.#0")));
+        if (!prodotti)
+            QCOMPARE(g->textMatrix(i + 1, 2), p.a.valoreAnagrafica(QStringLiteral("SELECT ragionesociale FROM clienti WHERE "
+                                                                                   "ditta='01' AND conto='%1'").arg(a.codice)).toString());
+    }
+}
+
+QVector<double> barre(Pannello& p)
+{
+    auto* gr = trova<GraficoStatistiche>(p.w, "graficoStatistiche");
+    QVector<double> v;
+    if (gr)
+        for (int i = 0; i < gr->barre(); ++i)
+            v << gr->valore(i);
+    return v;
+}
+
+} // namespace
+
+class TestStatistiche : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatiNumerici_data()
+    {
+        QTest::addColumn<double>("valore");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<bool>("inglese");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("migliaia") << 1234567.891 << "###,##0.#0" << false << "1.234.567,89";
+        QTest::newRow("inglese") << 1234567.891 << "###,##0.#0" << true << "1,234,567.89";
+        QTest::newRow("zero") << 0.0 << "###,##0.#0" << false << "0,00";
+        QTest::newRow("intero") << 9876.5 << "###,##0" << false << "9.877";
+        QTest::newRow("decimale facoltativo") << 2.5 << "###,##0.0#" << false << "2,5";
+        QTest::newRow("negativo") << -1500.0 << "###,##0.#0" << false << "-1.500,00";
+        QTest::newRow("arrotondamento") << 0.995 << "##0.#0" << false << "1,00";
+    }
+    void formatiNumerici()
+    {
+        QFETCH(double, valore);
+        QFETCH(QString, formato);
+        QFETCH(bool, inglese);
+        QFETCH(QString, atteso);
+        QCOMPARE(formatoNumero(valore, formato, inglese), atteso);
+    }
+
+    void apertura()
+    {
+        Ambiente a;
+        a.configurata();
+        frmVisualizzaOrd* w = apri(a, "flbStatistiche");
+        QVERIFY(w->isVisible());
+        QVERIFY(!a.finestre->menu()->isVisible());
+        QVERIFY(trova(w, "frmStatistiche")->isVisible());
+        QVERIFY(!trova(w, "flxOrdini")->isVisible());
+        QCOMPARE(trova<QLineEdit>(w, "Text1")->text(), QStringLiteral("PE27"));
+        QCOMPARE(trova<QLineEdit>(w, "txtDataInizio")->text(), QStringLiteral("01/07/%1").arg(QDate::currentDate().year()));
+        QCOMPARE(trova<QLineEdit>(w, "txtDataFine")->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QVERIFY(trova<QCheckBox>(w, "Check7")->isChecked() && !trova<QCheckBox>(w, "Check9")->isChecked());
+        QVERIFY(trova<QRadioButton>(w, "Option3")->isChecked());
+        FlexGrid* g = trova<FlexGrid>(w, "flxStatistiche");
+        QCOMPARE(g->cols(), 6);
+        QCOMPARE(g->textMatrix(0, 1), QStringLiteral("Articolo"));
+        for (const char* b : {"cmdStat_Art", "cmdStat_Cli", "cmdStat_Stampa", "cmdEsci", "cmdEsportaCsv"})
+            QVERIFY2(trova(w, b)->isVisible(), b);
+        for (const char* b : {"cmdCancella", "cmdSospendi", "cmdInvia", "cmdDettagli", "cmdDuplicaOrdine"})
+            QVERIFY2(!trova(w, b)->isVisible(), b);
+        for (const char* t : {"Text9", "Text10", "Text11"})
+            QCOMPARE(trova<QLineEdit>(w, t)->text(), QStringLiteral("0"));
+        clic(trova(w, "cmdEsci"));
+        QVERIFY(a.finestre->menu()->isVisible());
+    }
+
+    void classificaProdotti()
+    {
+        Pannello p;
+        p.premi("cmdStat_Art");
+        const auto att = atteso(p.ordini, true, false, {});
+        QCOMPARE(p.griglia()->rows(), att.second.size() + 1);
+        QCOMPARE(p.griglia()->cols(), 7);
+        confronta(p, att, static_cast<int>(att.second.size()), true);
+        // One article at two prices is two entries.
+        int t01 = 0;
+        for (const Attesa& x : att.second)
+            t01 += x.codice == QLatin1String("T01");
+        QCOMPARE(t01, 2);
+        // The master data's description wins over the order's.
+        for (int r = 1; r < p.griglia()->rows(); ++r) {
+            const QString c = p.griglia()->textMatrix(r, 1);
+            QCOMPARE(p.griglia()->textMatrix(r, 2), c == QLatin1String("AB27E0005")
+                                                        ? QStringLiteral("ABITO UOMO IN LANA COTTA RIGA SOTTILE")
+                                                        : QStringLiteral("DESC ") + c);
+        }
+        // The chart draws the same ranking in the same order.
+        QVector<double> q;
+        for (const Attesa& x : att.second)
+            q << x.qta;
+        QCOMPARE(barre(p), q);
+        // The grid's current entry is the accented bar.
+        auto* gr = trova<GraficoStatistiche>(p.w, "graficoStatistiche");
+        QCOMPARE(gr->evidenziata(), 0);
+        QTest::mouseClick(p.griglia()->viewport(), Qt::LeftButton, {},
+                          p.griglia()->visualRect(p.griglia()->model()->index(2, 1)).center());
+        QCOMPARE(gr->evidenziata(), 2);
+        fotografa(p.w, QStringLiteral("statistics-products-it"));
+    }
+
+    void topCinqueEDieci_data()
+    {
+        QTest::addColumn<QString>("opzione");
+        QTest::addColumn<int>("righe");
+        QTest::newRow("top 5") << "Option1" << 5;
+        QTest::newRow("top 10") << "Option2" << 10;
+    }
+    void topCinqueEDieci()
+    {
+        QFETCH(QString, opzione);
+        QFETCH(int, righe);
+        Pannello p;
+        trova<QRadioButton>(p.w, opzione.toLatin1().constData())->setChecked(true);
+        p.premi("cmdStat_Art");
+        const auto att = atteso(p.ordini, true, false, {});
+        QVERIFY(att.second.size() > righe);
+        QCOMPARE(p.griglia()->rows(), righe + 1);
+        confronta(p, att, righe, true); // totals still over everything
+        QCOMPARE(barre(p).size(), righe);
+
+        // Fewer entries than the choice: empty rows up to it.
+        p.casella("Check6")->setChecked(true);
+        p.testo("Text8")->setText(QStringLiteral("100006"));
+        p.premi("cmdStat_Art");
+        Filtro f;
+        f.cliente = QStringLiteral("100006");
+        const auto uno = atteso(p.ordini, true, false, f);
+        QVERIFY(uno.second.size() < righe);
+        QCOMPARE(p.griglia()->rows(), righe + 1);
+        confronta(p, uno, static_cast<int>(uno.second.size()), true);
+        QCOMPARE(p.griglia()->textMatrix(static_cast<int>(uno.second.size()) + 1, 1), QString());
+        QCOMPARE(barre(p).size(), uno.second.size());
+    }
+
+    void classificaClientiPerValore()
+    {
+        Pannello p;
+        p.casella("Check1")->setChecked(true);
+        QVERIFY(!p.casella("Check2")->isChecked());
+        p.premi("cmdStat_Cli");
+        const auto att = atteso(p.ordini, false, true, {});
+        QCOMPARE(p.griglia()->textMatrix(0, 1), QStringLiteral("Codice"));
+        QCOMPARE(p.griglia()->textMatrix(0, 2), QStringLiteral("Ragione Sociale"));
+        QCOMPARE(p.griglia()->rows(), att.second.size() + 1);
+        confronta(p, att, static_cast<int>(att.second.size()), false);
+        QVector<double> v;
+        for (const Attesa& x : att.second)
+            v << x.valore;
+        const QVector<double> b = barre(p);
+        QCOMPARE(b.size(), v.size());
+        for (int i = 0; i < v.size(); ++i)
+            QVERIFY(qAbs(b[i] - v[i]) < 0.01);
+        fotografa(p.w, QStringLiteral("statistics-customers-it"));
+    }
+
+    // Filters on state and product narrow both the count and the ranking.
+    void filtriStatoEArticolo()
+    {
+        Pannello p;
+        p.casella("Check8")->setChecked(false);
+        p.casella("Check9")->setChecked(false);
+        p.casella("Check4")->setChecked(true);
+        p.testo("Text7")->setText(QStringLiteral(" t05 "));
+        p.premi("cmdStat_Cli");
+        QCOMPARE(p.testo("Text7")->text(), QStringLiteral("T05"));
+        Filtro f;
+        f.stati = {Stato::Inviato};
+        f.articolo = QStringLiteral("T05");
+        const auto att = atteso(p.ordini, false, false, f);
+        QVERIFY(!att.second.isEmpty());
+        confronta(p, att, static_cast<int>(att.second.size()), false);
+    }
+
+    // A heading click sorts by that column, ascending then descending; "Media Qta" does nothing;
+    // a new statistics command starts ascending again.
+    void ordinamentoPerIntestazione()
+    {
+        Pannello p;
+        p.premi("cmdStat_Art");
+        auto colonna = [&p](int c) {
+            QStringList v;
+            for (int r = 1; r < p.griglia()->rows(); ++r)
+                v << p.griglia()->textMatrix(r, c);
+            return v;
+        };
+        QStringList codici = colonna(1);
+        QStringList crescenti = codici;
+        std::sort(crescenti.begin(), crescenti.end());
+        QStringList decrescenti = crescenti;
+        std::reverse(decrescenti.begin(), decrescenti.end());
+
+        p.intestazione(1);
+        QCOMPARE(colonna(1), crescenti);
+        QCOMPARE(colonna(0).first(), QStringLiteral("1"));
+        p.intestazione(1);
+        QCOMPARE(colonna(1), decrescenti);
+        const QStringList prima = colonna(1);
+        p.intestazione(3);
+        QCOMPARE(colonna(1), prima);
+
+        p.intestazione(4);
+        QStringList qta = colonna(4);
+        for (int i = 1; i < qta.size(); ++i)
+            QVERIFY(qta[i - 1].toDouble() <= qta[i].toDouble()); // ascending: the switch was flipped twice
+        p.premi("cmdStat_Art");
+        p.intestazione(1);
+        QCOMPARE(colonna(1), crescenti);
+    }
+
+    void periodoVuoto()
+    {
+        Pannello p;
+        p.testo("txtDataInizio")->setText(QStringLiteral("01/01/2025"));
+        p.testo("txtDataFine")->setText(QStringLiteral("31/01/2025"));
+        MessageBox::clearHistory();
+        p.premi("cmdStat_Art");
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Nessun ordine trovato con le condizioni impostate!")});
+        QCOMPARE(p.griglia()->rows(), 1);
+        for (const char* t : {"Text9", "Text10", "Text11"})
+            QCOMPARE(p.testo(t)->text(), QStringLiteral("0"));
+        QVERIFY(barre(p).isEmpty());
+        // Printing an empty ranking does nothing.
+        clic(trova(p.w, "cmdStat_Stampa"));
+        QVERIFY(trova(p.w, "cmdStat_Art")->isVisible());
+    }
+
+    void controlloDeiFiltri_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("casella"); // checked ("+") or unchecked ("-") before the run
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("stagione") << "Text1" << " " << "" << "Inserire stagione valida!";
+        QTest::newRow("inizio corto") << "txtDataInizio" << "1/7/2026" << "" << "Inserire Data inizio periodo valida ! (dd/mm/yyyy)";
+        QTest::newRow("inizio impossibile") << "txtDataInizio" << "31/02/2026" << ""
+                                            << "Inserire Data inizio periodo valida ! (dd/mm/yyyy)";
+        QTest::newRow("fine") << "txtDataFine" << "2026/12/31" << "" << "Inserire Data fine periodo valida! (dd/mm/yyyy)";
+        QTest::newRow("nessuno stato") << "" << "" << "-Check7,-Check8,-Check9" << "Selezionare almeno uno Stato ordine";
+        QTest::newRow("articolo vuoto") << "" << "" << "+Check4" << "Inserire un Articolo valido!";
+        QTest::newRow("colore vuoto") << "" << "" << "+Check10" << "Inserire un Colore valido!";
+        QTest::newRow("cliente vuoto") << "" << "" << "+Check6" << "Inserire un Cliente valido!";
+    }
+    void controlloDeiFiltri()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, valore);
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        Pannello p;
+        if (!campo.isEmpty())
+            p.testo(campo.toLatin1().constData())->setText(valore);
+        for (const QString& c : casella.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            p.casella(c.mid(1).toLatin1().constData())->setChecked(c.startsWith(QLatin1Char('+')));
+        MessageBox::clearHistory();
+        p.premi("cmdStat_Art");
+        QCOMPARE(testiMostrati(), QStringList{testo});
+        QCOMPARE(p.griglia()->rows(), 1);
+    }
+
+    // Each pair is a two-way switch; "Solo" opens its code box.
+    void caselleAccoppiate()
+    {
+        Pannello p;
+        for (auto [tutti, solo, codice] : {std::tuple{"Check3", "Check4", "Text7"}, std::tuple{"Check5", "Check6", "Text8"},
+                                           std::tuple{"Check11", "Check10", "Text12"}}) {
+            QVERIFY(p.casella(tutti)->isChecked());
+            QVERIFY(!p.testo(codice)->isEnabled());
+            clic(p.casella(solo));
+            QVERIFY(!p.casella(tutti)->isChecked());
+            QVERIFY(p.testo(codice)->isEnabled());
+            clic(p.casella(solo));
+            QVERIFY(p.casella(tutti)->isChecked());
+            QVERIFY(!p.testo(codice)->isEnabled());
+        }
+        clic(p.casella("Check2"));
+        QVERIFY(p.casella("Check1")->isChecked());
+        // Codes are normalised when the run checks them.
+        p.casella("Check6")->setChecked(true);
+        p.testo("Text8")->setText(QStringLiteral("7"));
+        p.casella("Check10")->setChecked(true);
+        p.testo("Text12")->setText(QStringLiteral("12"));
+        MessageBox::clearHistory();
+        p.premi("cmdStat_Art");
+        QCOMPARE(p.testo("Text8")->text(), QStringLiteral("000007"));
+        QCOMPARE(p.testo("Text12")->text(), QStringLiteral("000012"));
+    }
+
+    void esportaCsv()
+    {
+        Pannello p;
+        trova<QRadioButton>(p.w, "Option2")->setChecked(true);
+        p.premi("cmdStat_Art");
+        const QString file = p.a.tmp.path() + QStringLiteral("/classifica.csv");
+        QString proposta;
+        SceltaFile::setRisponditore([&](const QString& pr) {
+            proposta = pr;
+            return file;
+        });
+        MessageBox::clearHistory();
+        clic(trova(p.w, "cmdEsportaCsv"));
+        SceltaFile::setRisponditore({});
+        QVERIFY(proposta.endsWith(QStringLiteral(".csv")));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray dati = f.readAll();
+        QVERIFY(dati.startsWith("\xEF\xBB\xBF"));
+        const QStringList righe = QString::fromUtf8(dati.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(righe.size(), 11);
+        QCOMPARE(righe[0], QStringLiteral("N°;Articolo;Descrizione;Media Qta;Qta;€"));
+        const auto att = atteso(p.ordini, true, false, {});
+        for (int i = 0; i < 10; ++i) {
+            const QStringList c = righe[i + 1].split(QLatin1Char(';'));
+            QCOMPARE(c.size(), 6);
+            QCOMPARE(c[0], QString::number(i + 1));
+            QCOMPARE(c[1], att.second[i].codice);
+            QCOMPARE(c[4], QString::number(att.second[i].qta));
+            QCOMPARE(c[5], QString::number(att.second[i].valore, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+            QCOMPARE(c[3], QString::number(att.second[i].qta / att.first, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        }
+        QVERIFY(testiMostrati().value(0).startsWith(QStringLiteral("Classifica esportata in ")));
+
+        // An unwritable place is told and nothing is left behind.
+        SceltaFile::setRisponditore([&](const QString&) { return p.a.tmp.path() + QStringLiteral("/manca/x.csv"); });
+        MessageBox::clearHistory();
+        clic(trova(p.w, "cmdEsportaCsv"));
+        SceltaFile::setRisponditore({});
+        QVERIFY(testiMostrati().value(0).startsWith(QStringLiteral("Impossibile scrivere il file ")));
+    }
+
+    void inglese()
+    {
+        Pannello p(QStringLiteral("IN"));
+        QCOMPARE(trova<QGroupBox>(p.w, "frmStatistiche")->title(), QStringLiteral("Statistics"));
+        p.premi("cmdStat_Art");
+        QCOMPARE(p.griglia()->textMatrix(0, 1), QStringLiteral("Product"));
+        const auto att = atteso(p.ordini, true, false, {});
+        double totV = 0;
+        for (const Attesa& a : att.second)
+            totV += a.valore;
+        QCOMPARE(p.testo("Text11")->text(), formatoNumero(totV, QStringLiteral("###,##0.#0"), true));
+        fotografa(p.w, QStringLiteral("statistics-products-en"));
+        p.premi("cmdStat_Cli");
+        QCOMPARE(p.griglia()->textMatrix(0, 1), QStringLiteral("Code"));
+        fotografa(p.w, QStringLiteral("statistics-customers-en"));
+        p.testo("Text1")->clear();
+        MessageBox::clearHistory();
+        p.premi("cmdStat_Cli");
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Inserire stagione valida!")});
+        p.testo("Text1")->setText(QStringLiteral("PE27"));
+        p.casella("Check4")->setChecked(true);
+        MessageBox::clearHistory();
+        p.premi("cmdStat_Cli");
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Please insert a valid Product!")});
+    }
+};
+
+QTEST_MAIN(TestStatistiche)
+#include "tst_statistiche.moc"
