@@ -153,8 +153,23 @@ void frmStampa::applicaLingua()
 
 void frmStampa::apri(QWidget* finestra, const TestataStampa& testata)
 {
-    applicaLingua();
     m_testata = testata;
+    m_costruttore = {};
+    m_nomePdf.clear();
+    mostra(finestra);
+}
+
+void frmStampa::apriDocumento(QWidget* finestra, Costruttore costruttore, const QString& nomePdf)
+{
+    m_testata = TestataStampa{};
+    m_costruttore = std::move(costruttore);
+    m_nomePdf = nomePdf;
+    mostra(finestra);
+}
+
+void frmStampa::mostra(QWidget* finestra)
+{
+    applicaLingua();
     m_finestra = finestra;
     m_statoComandi.clear();
     if (finestra) {
@@ -200,7 +215,7 @@ void frmStampa::avviaStampa()
 void frmStampa::costruisci()
 {
     QStringList avvisi;
-    m_documento = costruisciStampaOrdine(m_g, m_testata, &avvisi);
+    m_documento = m_costruttore ? m_costruttore() : costruisciStampaOrdine(m_g, m_testata, &avvisi);
     m_documento->preparaStampante(*m_printer);
     m_vsp->updatePreview();
     aggiornaPagina();
@@ -245,7 +260,7 @@ void frmStampa::stampaSuStampante()
 
 QString frmStampa::percorsoPdf() const
 {
-    QString nome = m_testata.numero.trimmed();
+    QString nome = m_costruttore ? m_nomePdf : m_testata.numero.trimmed();
     nome.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
     if (nome.isEmpty())
         nome = QStringLiteral("ordine");
@@ -261,9 +276,13 @@ QString frmStampa::scriviPdf()
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath())) {
         errore = QStringLiteral("mkdir");
     } else if (m_documento->scriviPdf(percorso, &errore)) {
-        const QString domanda = m_g.testo(
-            QStringLiteral("Il PDF dell'ordine è stato salvato in\n%1\n\nAprire il programma di posta con il PDF allegato?"),
-            QStringLiteral("The order PDF was saved as\n%1\n\nOpen the mail program with the PDF attached?"));
+        const QString domanda =
+            m_costruttore
+                ? m_g.testo(QStringLiteral("Il PDF è stato salvato in\n%1\n\nAprire il programma di posta con il PDF allegato?"),
+                            QStringLiteral("The PDF was saved as\n%1\n\nOpen the mail program with the PDF attached?"))
+                : m_g.testo(
+                      QStringLiteral("Il PDF dell'ordine è stato salvato in\n%1\n\nAprire il programma di posta con il PDF allegato?"),
+                      QStringLiteral("The order PDF was saved as\n%1\n\nOpen the mail program with the PDF attached?"));
         if (MessageBox::ask(this, titoloProgramma(), domanda.arg(QDir::toNativeSeparators(percorso)))) {
             if (!m_avvia(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), percorso}))
                 avvisa(m_g.testo(QStringLiteral("Impossibile aprire il programma di posta (xdg-email)."),

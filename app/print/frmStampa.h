@@ -40,6 +40,11 @@ public:
     // order cannot be read.
     bool mostraOrdine(const QString& numero, QWidget* finestra = nullptr);
 
+    // Any other document (the statistics report): `costruttore` builds it on each preview; the PDF
+    // is saved as <data folder>/pdf/<nomePdf>.pdf.
+    using Costruttore = std::function<std::unique_ptr<DocumentoStampa>()>;
+    void apriDocumento(QWidget* finestra, Costruttore costruttore, const QString& nomePdf);
+
     // cmdAvviaStampa: builds the document again from the current data.
     void avviaStampa();
     // FlatButton2: gives the commands back, emits chiuso().
@@ -67,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void mostra(QWidget* finestra);
     void costruisci();
     void aggiornaPagina();
     void applicaLingua();
@@ -74,6 +80,8 @@ private:
 
     Globali& m_g;
     TestataStampa m_testata;
+    Costruttore m_costruttore;
+    QString m_nomePdf;
     std::unique_ptr<DocumentoStampa> m_documento;
     std::unique_ptr<QPrinter> m_printer;
     QPrintPreviewWidget* m_vsp = nullptr;

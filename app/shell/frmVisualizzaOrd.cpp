@@ -3,7 +3,11 @@
 #include "FlatButton.h"
 #include "archive/Archivio.h"
 #include "archive/GraficoStatistiche.h"
+#include "archive/StampaStatistiche.h"
+#include "print/DocumentoStampa.h"
+#include "print/frmStampa.h"
 #include "data/Database.h"
+#include "data/FormatoNumeri.h"
 #include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
@@ -140,6 +144,7 @@ void frmVisualizzaOrd::costruisci()
     finestra->addWidget(titolo);
 
     auto* corpo = new QWidget(this);
+    m_corpo = corpo;
     corpo->setObjectName(QStringLiteral("pannelli"));
     auto* lc = new QVBoxLayout(corpo);
     lc->setContentsMargins(16, 12, 16, 12);
@@ -425,11 +430,12 @@ void frmVisualizzaOrd::collega()
             cmdStat_Click(ModoStatistica::Clienti);
     });
     connect(m_flatButton1, &FlatButton::Click, this, [this] {
-        if (!m_flatButton1->isEnabled())
-            return;
-        m_flatButton1->hide();
-        for (FlatButton* b : {m_cmdStatArt, m_cmdStatCli, m_cmdStatStampa, m_cmdEsportaCsv, m_cmdEsci})
-            b->show();
+        if (m_flatButton1->isEnabled())
+            chiudiAnteprima();
+    });
+    connect(m_cmdStatStampa, &FlatButton::Click, this, [this] {
+        if (m_cmdStatStampa->isEnabled())
+            cmdStat_Stampa_Click();
     });
 
     // Only the button under the mouse keeps its hover look.
@@ -507,6 +513,8 @@ void frmVisualizzaOrd::accoppia(QCheckBox* a, QCheckBox* b, QLineEdit* codice)
 
 void frmVisualizzaOrd::mostraArchivio()
 {
+    if (m_vspStat)
+        m_vspStat->hide();
     m_statistiche->hide();
     m_archivio->show();
     m_frame1->hide();
@@ -532,6 +540,8 @@ void frmVisualizzaOrd::mostraArchivio()
 
 void frmVisualizzaOrd::mostraStatistiche()
 {
+    if (m_vspStat)
+        m_vspStat->hide();
     intestazioniStatistiche(true);
     m_flxStatistiche->show();
     m_attesaStatistiche->hide();
@@ -1026,6 +1036,8 @@ void frmVisualizzaOrd::mostraRisultato()
     for (int c = 0; c < 7; ++c)
         h << m_flxStatistiche->textMatrix(0, c);
     const bool en = m_g.inglese();
+    // Separators of the language the agent reads.
+    const QLocale locale(en ? QLocale::English : QLocale::Italian);
     const int n = righeMostrate();
     // Top 5 and Top 10 keep their row count even with fewer entries.
     int righeGriglia = n;
@@ -1045,8 +1057,8 @@ void frmVisualizzaOrd::mostraRisultato()
         }
         const RigaStatistica& x = m_risultato.righe[i];
         celle << QString::number(i + 1) << x.codice << x.descrizione
-              << formatoNumero(x.quantita / m_risultato.ordini, QStringLiteral("###,##0.#0"), en)
-              << QString::number(x.quantita, 'f', 0) << formatoNumero(x.valore, QStringLiteral("###,##0.#0"), en)
+              << formattaNumero(x.quantita / m_risultato.ordini, QStringLiteral("###,##0.#0"), locale)
+              << QString::number(x.quantita, 'f', 0) << formattaNumero(x.valore, QStringLiteral("###,##0.#0"), locale)
               << QString();
     }
     m_flxStatistiche->fill(h, std::move(celle));
@@ -1058,8 +1070,8 @@ void frmVisualizzaOrd::mostraRisultato()
         return;
     }
     m_text9->setText(QString::number(m_risultato.ordini));
-    m_text10->setText(formatoNumero(static_cast<double>(m_risultato.totaleQuantita), QStringLiteral("###,##0"), en));
-    m_text11->setText(formatoNumero(m_risultato.totaleValore, QStringLiteral("###,##0.#0"), en));
+    m_text10->setText(formattaNumero(static_cast<double>(m_risultato.totaleQuantita), QStringLiteral("###,##0"), locale));
+    m_text11->setText(formattaNumero(m_risultato.totaleValore, QStringLiteral("###,##0.#0"), locale));
 }
 
 void frmVisualizzaOrd::cmdEsportaCsv_Click()
@@ -1088,6 +1100,68 @@ void frmVisualizzaOrd::cmdEsportaCsv_Click()
         return;
     }
     avvisa(m_g, this, QStringLiteral("Classifica esportata in ") + path, QStringLiteral("Ranking exported to ") + path);
+}
+
+void frmVisualizzaOrd::cmdStat_Stampa_Click()
+{
+    FlexGrid* g = m_flxStatistiche;
+    if (g->rows() <= 1)
+        return;
+    m_flatButton1->show();
+    for (FlatButton* b : {m_cmdStatArt, m_cmdStatCli, m_cmdStatStampa, m_cmdEsportaCsv, m_cmdEsci})
+        b->hide();
+
+    DatiStampaStatistiche d;
+    d.inglese = m_g.inglese();
+    for (int c = 0; c < 6; ++c)
+        d.intestazioni << g->textMatrix(0, c);
+    for (int r = 1; r < g->rows(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < 6; ++c)
+            riga << g->textMatrix(r, c);
+        d.righe << riga;
+    }
+    d.dataInizio = m_txtDataInizio->text();
+    d.dataFine = m_txtDataFine->text();
+    d.numeroOrdini = m_text9->text();
+    d.totaleQuantita = m_text10->text();
+    d.totaleValore = m_text11->text();
+    d.top = m_option1->isChecked() ? 5 : (m_option2->isChecked() ? 10 : 0);
+    d.inviati = m_check7->isChecked();
+    d.sospesi = m_check8->isChecked();
+    d.daInviare = m_check9->isChecked();
+    if (m_check4->isChecked())
+        d.articolo = m_text7->text();
+    if (m_check6->isChecked())
+        d.cliente = m_text8->text();
+
+    if (!m_vspStat) {
+        m_vspStat = new frmStampa(m_g, m_corpo);
+        m_vspStat->setObjectName(QStringLiteral("VSP_Stat"));
+        static_cast<QVBoxLayout*>(m_corpo->layout())->insertWidget(2, m_vspStat, 1);
+        // FlatButton1 is the one way out; the panel's own Esc leads there too.
+        if (QWidget* annulla = m_vspStat->findChild<QWidget*>(QStringLiteral("FlatButton2")))
+            annulla->hide();
+        connect(m_vspStat, &frmStampa::chiuso, this, [this] {
+            if (m_flatButton1->isVisible())
+                chiudiAnteprima();
+        });
+    }
+    m_statistiche->hide();
+    const QString nome = (m_modo == ModoStatistica::Articolo ? QStringLiteral("statistiche-articoli-")
+                                                             : QStringLiteral("statistiche-clienti-"))
+                         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    m_vspStat->apriDocumento(nullptr, [d] { return costruisciStampaStatistiche(d); }, nome);
+}
+
+void frmVisualizzaOrd::chiudiAnteprima()
+{
+    m_flatButton1->hide();
+    if (m_vspStat)
+        m_vspStat->hide();
+    m_statistiche->show();
+    for (FlatButton* b : {m_cmdStatArt, m_cmdStatCli, m_cmdStatStampa, m_cmdEsportaCsv, m_cmdEsci})
+        b->show();
 }
 
 void frmVisualizzaOrd::closeEvent(QCloseEvent* event)

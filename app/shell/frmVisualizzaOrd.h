@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class frmStampa;
 
 // The archive and statistics window. It opens on the order archive or on the statistics and hides
 // the main window until the agent leaves it. The work itself (list, state operations, copy,
@@ -50,6 +51,10 @@ public:
     bool ControllaFiltri();
     void CaricaStatistiche(const QString& colonna);
     void cmdEsportaCsv_Click();
+    // The report of the ranking shown, previewed over the panel; FlatButton1 leaves it.
+    void cmdStat_Stampa_Click();
+    void chiudiAnteprima();
+    frmStampa* anteprimaStatistiche() const { return m_vspStat; }
     // The ranking shown, for the chart, the export and the report.
     const RisultatoStatistica& risultato() const { return m_risultato; }
     int righeMostrate() const;
@@ -146,6 +151,8 @@ private:
     FlatButton* m_cmdStatStampa = nullptr;
     FlatButton* m_cmdEsportaCsv = nullptr;
     FlatButton* m_flatButton1 = nullptr;
+    QWidget* m_corpo = nullptr;
+    frmStampa* m_vspStat = nullptr;
     ModoStatistica m_modo = ModoStatistica::Articolo;
     bool m_discendente = false;
     bool m_statisticheCaricate = false;

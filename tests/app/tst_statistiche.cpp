@@ -4,7 +4,7 @@
 
 #include "FlatButton.h"
 #include "archive/GraficoStatistiche.h"
-#include "data/Formati.h"
+#include "data/FormatoNumeri.h"
 #include "shell/SceltaFile.h"
 
 #include <QBarSet>
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -159,15 +160,15 @@ void confronta(Pannello& p, const std::pair<int, QVector<Attesa>>& att, int most
         totQ += a.qta;
         totV += a.valore;
     }
-    QCOMPARE(p.testo("Text10")->text(), formatoNumero(totQ, QStringLiteral("###,##0")));
-    QCOMPARE(p.testo("Text11")->text(), formatoNumero(totV, QStringLiteral("###,##0.#0")));
+    QCOMPARE(p.testo("Text10")->text(), formattaNumero(totQ, QStringLiteral("###,##0"), QLocale(QLocale::Italian)));
+    QCOMPARE(p.testo("Text11")->text(), formattaNumero(totV, QStringLiteral("###,##0.#0"), QLocale(QLocale::Italian)));
     for (int i = 0; i < mostrate; ++i) {
         const Attesa& a = righe[i];
         QCOMPARE(g->textMatrix(i + 1, 0), QString::number(i + 1));
         QCOMPARE(g->textMatrix(i + 1, 1), a.codice);
         QCOMPARE(g->textMatrix(i + 1, 4), QString::number(a.qta));
-        QCOMPARE(g->textMatrix(i + 1, 5), formatoNumero(a.valore, QStringLiteral("###,##0.#0")));
-        QCOMPARE(g->textMatrix(i + 1, 3), formatoNumero(a.qta / ordini, QStringLiteral("###,##0.#0")));
+        QCOMPARE(g->textMatrix(i + 1, 5), formattaNumero(a.valore, QStringLiteral("###,##0.#0"), QLocale(QLocale::Italian)));
+        QCOMPARE(g->textMatrix(i + 1, 3), formattaNumero(a.qta / ordini, QStringLiteral("###,##0.#0"), QLocale(QLocale::Italian)));
         if (!prodotti)
             QCOMPARE(g->textMatrix(i + 1, 2), p.a.valoreAnagrafica(QStringLiteral("SELECT ragionesociale FROM clienti WHERE "
                                                                                    "ditta='01' AND conto='%1'").arg(a.codice)).toString());
@@ -191,29 +192,6 @@ class TestStatistiche : public QObject
     Q_OBJECT
 
 private slots:
-    void formatiNumerici_data()
-    {
-        QTest::addColumn<double>("valore");
-        QTest::addColumn<QString>("formato");
-        QTest::addColumn<bool>("inglese");
-        QTest::addColumn<QString>("atteso");
-        QTest::newRow("migliaia") << 1234567.891 << "###,##0.#0" << false << "1.234.567,89";
-        QTest::newRow("inglese") << 1234567.891 << "###,##0.#0" << true << "1,234,567.89";
-        QTest::newRow("zero") << 0.0 << "###,##0.#0" << false << "0,00";
-        QTest::newRow("intero") << 9876.5 << "###,##0" << false << "9.877";
-        QTest::newRow("decimale facoltativo") << 2.5 << "###,##0.0#" << false << "2,5";
-        QTest::newRow("negativo") << -1500.0 << "###,##0.#0" << false << "-1.500,00";
-        QTest::newRow("arrotondamento") << 0.995 << "##0.#0" << false << "1,00";
-    }
-    void formatiNumerici()
-    {
-        QFETCH(double, valore);
-        QFETCH(QString, formato);
-        QFETCH(bool, inglese);
-        QFETCH(QString, atteso);
-        QCOMPARE(formatoNumero(valore, formato, inglese), atteso);
-    }
-
     void apertura()
     {
         Ambiente a;
@@ -504,6 +482,79 @@ private slots:
         QVERIFY(testiMostrati().value(0).startsWith(QStringLiteral("Impossibile scrivere il file ")));
     }
 
+    // The report of the ranking shown: previewed, saved as PDF and read back.
+    void stampaDelReport_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QStringList>("testi");
+        QTest::newRow("prodotti") << "IT" << "cmdStat_Art"
+                                  << QStringList{"Report Articoli", "Articoli  Top 10", "Ordini  dal 01/07/2026 al 31/12/2026",
+                                                 "Articoli :  Tutti", "Clienti :  Tutti", "( Inviati  Da Inviare  )", "Totali",
+                                                 "Stampa del " + QDate::currentDate().toString("dd/MM/yyyy"), "Media Qta"};
+        QTest::newRow("clienti inglese") << "IN" << "cmdStat_Cli"
+                                         << QStringList{"Report Customers", "Products  Top 10", "Orders  dal 01/07/2026 al 31/12/2026",
+                                                        "Products :  All", "Customers :  All", "( Sent To be sent  )", "Totali",
+                                                        "Print of " + QDate::currentDate().toString("dd/MM/yyyy")};
+    }
+    void stampaDelReport()
+    {
+        QFETCH(QString, lingua);
+        QFETCH(QString, comando);
+        QFETCH(QStringList, testi);
+        Pannello p(lingua);
+        p.casella("Check8")->setChecked(false);
+        trova<QRadioButton>(p.w, "Option2")->setChecked(true);
+        p.premi(comando.toLatin1().constData());
+        QCOMPARE(p.griglia()->rows(), 11);
+        p.premi("cmdStat_Stampa");
+        QWidget* vsp = trova(p.w, "VSP_Stat");
+        QVERIFY(vsp && vsp->isVisible());
+        QVERIFY(trova(p.w, "FlatButton1")->isVisible());
+        for (const char* b : {"cmdStat_Art", "cmdStat_Cli", "cmdStat_Stampa", "cmdEsci"})
+            QVERIFY2(!trova(p.w, b)->isVisible(), b);
+        if (lingua == QLatin1String("IT"))
+            fotografa(p.w, QStringLiteral("statistics-report-preview-it"));
+
+        MessageBox::clearHistory();
+        MessageBox::setNextAnswer(QMessageBox::No); // no mail program
+        clic(trova(vsp, "cmdPdf"));
+        const QString pdfDir = p.a.g.dataDir + QStringLiteral("/pdf");
+        const QStringList pdf = QDir(pdfDir).entryList({QStringLiteral("statistiche-*.pdf")});
+        QCOMPARE(pdf.size(), 1);
+        QProcess t;
+        t.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfDir + QLatin1Char('/') + pdf[0], QStringLiteral("-")});
+        QVERIFY(t.waitForFinished(30000));
+        // The layout's runs of blanks are not the report's business.
+        const QString testo = QString::fromUtf8(t.readAllStandardOutput()).simplified();
+        for (const QString& atteso : testi)
+            QVERIFY2(testo.contains(atteso.simplified()), qPrintable(atteso + QStringLiteral("\n---\n") + testo));
+        // Every ranking row of the grid, and the totals of the whole ranking.
+        for (int r = 1; r < p.griglia()->rows(); ++r)
+            QVERIFY(testo.contains(p.griglia()->textMatrix(r, 1)));
+        QVERIFY(testo.contains(p.testo("Text10")->text()));
+        QVERIFY(testo.contains(p.testo("Text11")->text()));
+        QVERIFY(testo.contains(p.testo("Text9")->text()));
+        if (lingua == QLatin1String("IT")) {
+            const QString schermate = testsupport::buildDir() + QStringLiteral("/screenshots");
+            QDir().mkpath(schermate);
+            QProcess png;
+            png.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("1"), QStringLiteral("-singlefile"), pdfDir + QLatin1Char('/') + pdf[0],
+                                                  schermate + QStringLiteral("/statistics-report-it")});
+            QVERIFY(png.waitForFinished(30000));
+            QCOMPARE(png.exitCode(), 0);
+        }
+
+        clic(trova(p.w, "FlatButton1"));
+        QVERIFY(!vsp->isVisible());
+        QVERIFY(trova(p.w, "frmStatistiche")->isVisible());
+        for (const char* b : {"cmdStat_Art", "cmdStat_Cli", "cmdStat_Stampa", "cmdEsci"})
+            QVERIFY2(trova(p.w, b)->isVisible(), b);
+        QVERIFY(!trova(p.w, "FlatButton1")->isVisible());
+    }
+
     void inglese()
     {
         Pannello p(QStringLiteral("IN"));
@@ -514,7 +565,7 @@ private slots:
         double totV = 0;
         for (const Attesa& a : att.second)
             totV += a.valore;
-        QCOMPARE(p.testo("Text11")->text(), formatoNumero(totV, QStringLiteral("###,##0.#0"), true));
+        QCOMPARE(p.testo("Text11")->text(), formattaNumero(totV, QStringLiteral("###,##0.#0"), QLocale(QLocale::English)));
         fotografa(p.w, QStringLiteral("statistics-products-en"));
         p.premi("cmdStat_Cli");
         QCOMPARE(p.griglia()->textMatrix(0, 1), QStringLiteral("Code"));
