@@ -7,6 +7,7 @@
 struct Globali;
 class FlatButton;
 class frmSettaggi;
+class frmStampa;
 namespace Ui { class frmMenu; }
 
 // The main window: a title strip that is also the drag handle, and panels stacked in one place of
@@ -45,6 +46,10 @@ public:
     // The menu's commands.
     void apriSettaggi();
     void apriConsulta();
+    // cmdStampa: the print panel in front with the stored order's document; false (the agent told)
+    // when the order cannot be read.
+    bool stampaOrdine(const QString& numero);
+    frmStampa* stampa() const { return m_stampa; }
     void esci();
     void riduciNellaBarra();
     // The system menu bit the window carries while minimised.
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<Ui::frmMenu> ui;
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;
+    frmStampa* m_stampa = nullptr;
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;
     bool m_menuDiSistema = false;
