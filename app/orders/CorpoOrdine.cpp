@@ -588,6 +588,7 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
                           8025, 5355)
         : Ricerca::scegli(m_g, this, QStringLiteral("colori"), QStringLiteral("   Colori"), QStringLiteral("Colors"),
                           8025, 5355, articoloRiga);
+    window()->activateWindow();
     grdDati->setFocus(Qt::OtherFocusReason);
     if (!scelto)
         return; // Esc leaves the row as it was

@@ -102,8 +102,10 @@ bool GrigliaRighe::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         const int k = ke->key();
         const bool comando = k == Qt::Key_Return || k == Qt::Key_Enter || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
-        if (comando) {
-            // The typed text is kept, then the key acts as on the grid.
+        const bool tab = k == Qt::Key_Tab || k == Qt::Key_Backtab;
+        if (comando || tab) {
+            // The typed text is kept, then the key acts as on the grid. Tab moves on without opening
+            // the next cell for editing, so that the row checks can put the cursor where they want.
             chiudiEditor();
             keyPressEvent(ke);
             return true;

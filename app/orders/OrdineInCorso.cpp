@@ -282,6 +282,7 @@ void OrdineInCorso::apriRicerca(const QString& tipo)
     }
     // Back on the box: a filled one hands the focus on to the next question.
     if (casella) {
+        m_menu->activateWindow();
         casella->clearFocus();
         casella->setFocus(Qt::OtherFocusReason);
     }
