@@ -7,6 +7,7 @@
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "print/frmStampa.h"
+#include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
 #include "shell/Lingua.h"
@@ -74,6 +75,9 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
         p->layout()->addWidget(m_stampa);
         connect(m_stampa, &frmStampa::chiuso, p, &QWidget::hide);
     }
+
+    m_ordine = new OrdineInCorso(m_g, this);
+    connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
 
     ui->Picture1->setPixmap(Aspetto::immagine(QStringLiteral("logo.svg"), QSize(40, 40), devicePixelRatioF()));
     ui->Label2->installEventFilter(this);

@@ -8,6 +8,7 @@ struct Globali;
 class FlatButton;
 class frmSettaggi;
 class frmStampa;
+class OrdineInCorso;
 namespace Ui { class frmMenu; }
 
 // The main window: a title strip that is also the drag handle, and panels stacked in one place of
@@ -55,6 +56,9 @@ public:
     // The system menu bit the window carries while minimised.
     bool menuDiSistema() const { return m_menuDiSistema; }
 
+    // The order in progress: toolbar and order panels (header, rows, summary).
+    OrdineInCorso* ordine() const { return m_ordine; }
+
     // The title strip after a settings change.
     void aggiornaTitolo(const QString& agente, const QString& stagione);
 
@@ -78,6 +82,7 @@ private:
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;
     frmStampa* m_stampa = nullptr;
+    OrdineInCorso* m_ordine = nullptr;
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;
     bool m_menuDiSistema = false;
