@@ -9,6 +9,7 @@
 #include "shell/frmMenu.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -272,7 +273,8 @@ void TestFrmStampa::avvisoFileUnaVolta()
     QVERIFY(p.pannello.documento()->numeroPagine() >= 3); // printed all the same
 }
 
-// The main window hosts the panel in its "frmStampa" place.
+// The main window hosts the panel in its "frmStampa" place; its cmdStampa opens it with the order of
+// the header and "Annulla" gives the order commands back as they were.
 void TestFrmStampa::nelMenu()
 {
     Cartella c;
@@ -285,13 +287,37 @@ void TestFrmStampa::nelMenu()
     QWidget* posto = menu->pannello(QStringLiteral("frmStampa"));
     QVERIFY(menu->stampa() && menu->stampa()->parentWidget() == posto);
     menu->show();
-    QVERIFY(menu->stampaOrdine(QStringLiteral("42")));
+
+    // An order opened from the archive: its number in the header, cmdStampa shown and enabled.
+    menu->findChild<QLineEdit*>(QStringLiteral("txtNordine"))->setText(QStringLiteral("000042"));
+    QMap<QString, bool> prima;
+    bool acceso = false;
+    for (const QString& nome : frmStampa::comandiBloccati()) {
+        auto* b = menu->findChild<FlatButton*>(nome);
+        QVERIFY2(b, qPrintable(nome));
+        b->setEnabled(acceso = !acceso);
+        prima.insert(nome, b->isEnabled());
+    }
+    FlatButton* cmdStampa = menu->findChild<FlatButton*>(QStringLiteral("cmdStampa"));
+    cmdStampa->show();
+    cmdStampa->setEnabled(true);
+    QTest::mouseClick(cmdStampa, Qt::LeftButton);
     QVERIFY(posto->isVisible());
     QCOMPARE(menu->stampa()->anteprima()->pageCount(), menu->stampa()->documento()->numeroPagine());
+    QVERIFY(menu->stampa()->documento()->testoPagina(0).contains(QStringLiteral("000042")));
+    QVERIFY(!cmdStampa->isEnabled());
+    for (const QString& nome : frmStampa::comandiBloccati())
+        QVERIFY2(!menu->findChild<FlatButton*>(nome)->isEnabled(), qPrintable(nome));
     const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/print");
+    QDir().mkpath(dir);
     QVERIFY(menu->grab().save(dir + QStringLiteral("/frmMenu-stampa.png")));
+
     QTest::mouseClick(bottone(*menu->stampa(), "FlatButton2"), Qt::LeftButton);
     QVERIFY(!posto->isVisible());
+    QVERIFY(cmdStampa->isEnabled());
+    for (const QString& nome : frmStampa::comandiBloccati())
+        QCOMPARE(menu->findChild<FlatButton*>(nome)->isEnabled(), prima[nome]);
+
     QVERIFY(!menu->stampaOrdine(QStringLiteral("31337")));
     QVERIFY(!posto->isVisible());
     menu->hide();
