@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
-// Dates as the program's screens and printouts show them.
+// Numbers written with the program's patterns: "0" a digit always shown, "#" a digit shown only
+// when significant, "," thousands grouping, "." the decimal point ("###,##0.#0", "##0.#0",
+// "###,##0"). The grouping and decimal characters are those of `locale`.
+QString formattaNumero(double valore, const QString& pattern, const QLocale& locale = QLocale());
 
 // "dd/mm/yyyy", the one date form the program shows and accepts.
 QString formatoData(const QDate& date);

@@ -2,7 +2,7 @@
 
 #include "data/Anagrafica.h"
 #include "data/Database.h"
-#include "data/FormatoNumeri.h"
+#include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "print/LettoreRtf.h"

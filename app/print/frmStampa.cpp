@@ -173,14 +173,14 @@ void frmStampa::mostra(QWidget* finestra)
     m_finestra = finestra;
     m_statoComandi.clear();
     if (finestra) {
-        QStringList nomi = comandiBloccati();
-        for (const QString& nome : nomi)
+        // Through the "enabled" property, which flat buttons keep on their own.
+        for (const QString& nome : comandiBloccati())
             if (QWidget* w = finestra->findChild<QWidget*>(nome)) {
-                m_statoComandi.insert(nome, w->isEnabled());
-                w->setEnabled(false);
+                m_statoComandi.insert(nome, w->property("enabled").toBool());
+                w->setProperty("enabled", false);
             }
         if (QWidget* w = finestra->findChild<QWidget*>(QStringLiteral("cmdStampa")))
-            w->setEnabled(false);
+            w->setProperty("enabled", false);
     }
     show();
     raise();
@@ -234,9 +234,9 @@ void frmStampa::annulla()
     if (m_finestra) {
         for (auto it = m_statoComandi.cbegin(); it != m_statoComandi.cend(); ++it)
             if (QWidget* w = m_finestra->findChild<QWidget*>(it.key()))
-                w->setEnabled(it.value());
+                w->setProperty("enabled", it.value());
         if (QWidget* w = m_finestra->findChild<QWidget*>(QStringLiteral("cmdStampa")))
-            w->setEnabled(true);
+            w->setProperty("enabled", true);
     }
     m_statoComandi.clear();
     hide();

@@ -6,6 +6,8 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "print/frmStampa.h"
+#include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
 #include "shell/Lingua.h"
@@ -68,6 +70,15 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);
+    if (QWidget* p = pannello(QStringLiteral("frmStampa"))) {
+        m_stampa = new frmStampa(m_g, p);
+        p->layout()->addWidget(m_stampa);
+        connect(m_stampa, &frmStampa::chiuso, p, &QWidget::hide);
+    }
+
+    m_ordine = new OrdineInCorso(m_g, this);
+    connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
+    connect(m_ordine, &OrdineInCorso::stampaOrdine, this, [this](const QString& numero) { stampaOrdine(numero); });
 
     ui->Picture1->setPixmap(Aspetto::immagine(QStringLiteral("logo.svg"), QSize(40, 40), devicePixelRatioF()));
     ui->Label2->installEventFilter(this);
@@ -232,6 +243,15 @@ void frmMenu::mostraPannello(const QString& nome)
         p->show();
         p->raise();
     }
+}
+
+bool frmMenu::stampaOrdine(const QString& numero)
+{
+    mostraPannello(QStringLiteral("frmStampa"));
+    if (m_stampa->mostraOrdine(numero, this))
+        return true;
+    pannello(QStringLiteral("frmStampa"))->hide();
+    return false;
 }
 
 void frmMenu::apriSettaggi()

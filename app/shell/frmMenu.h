@@ -7,6 +7,8 @@
 struct Globali;
 class FlatButton;
 class frmSettaggi;
+class frmStampa;
+class OrdineInCorso;
 namespace Ui { class frmMenu; }
 
 // The main window: a title strip that is also the drag handle, and panels stacked in one place of
@@ -45,10 +47,17 @@ public:
     // The menu's commands.
     void apriSettaggi();
     void apriConsulta();
+    // cmdStampa: the print panel in front with the stored order's document; false (the agent told)
+    // when the order cannot be read.
+    bool stampaOrdine(const QString& numero);
+    frmStampa* stampa() const { return m_stampa; }
     void esci();
     void riduciNellaBarra();
     // The system menu bit the window carries while minimised.
     bool menuDiSistema() const { return m_menuDiSistema; }
+
+    // The order in progress: toolbar and order panels (header, rows, summary).
+    OrdineInCorso* ordine() const { return m_ordine; }
 
     // The title strip after a settings change.
     void aggiornaTitolo(const QString& agente, const QString& stagione);
@@ -72,6 +81,8 @@ private:
     std::unique_ptr<Ui::frmMenu> ui;
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;
+    frmStampa* m_stampa = nullptr;
+    OrdineInCorso* m_ordine = nullptr;
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;
     bool m_menuDiSistema = false;

@@ -7,7 +7,6 @@
 #include "print/DocumentoStampa.h"
 #include "print/frmStampa.h"
 #include "data/Database.h"
-#include "data/FormatoNumeri.h"
 #include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
@@ -17,6 +16,7 @@
 #include "shell/Lingua.h"
 #include "shell/MessageBox.h"
 #include "shell/SceltaFile.h"
+#include "orders/OrdineInCorso.h"
 #include "shell/frmMenu.h"
 
 #include <QApplication>
@@ -790,9 +790,20 @@ void frmVisualizzaOrd::cmdDettagli_Click()
         avvisa(m_g, this, QStringLiteral("Errore recupero dati"), QStringLiteral("Error in retrieving data"));
         return;
     }
-    // The order panels of the main window show a stored order.
-    avvisa(m_g, this, QStringLiteral("Apertura dell'ordine non disponibile in questa versione."),
-           QStringLiteral("Opening an order is not available in this version."));
+    if (!m_g.finestre)
+        return;
+    frmMenu* menu = m_g.finestre->menu();
+    attendi();
+    // The main window shows the order read-only, "Modifica" only for an order not yet sent.
+    if (!menu->ordine() || !menu->ordine()->mostraOrdineArchiviato(n)) {
+        // An order deleted meanwhile: the list is no longer true.
+        avvisa(m_g, this, QStringLiteral("Errore recupero dati"), QStringLiteral("Error in retrieving data"));
+        return;
+    }
+    setVisible(false);
+    menu->show();
+    hide();
+    attendi();
 }
 
 void frmVisualizzaOrd::cmdDuplicaOrdine_Click()

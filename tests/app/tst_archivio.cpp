@@ -3,6 +3,7 @@
 
 #include "FlatButton.h"
 #include "archive/Archivio.h"
+#include "orders/OrdineInCorso.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -484,6 +485,46 @@ private slots:
         MessageBox::clearHistory();
         clic(trova(w, "cmdAvviaDuplica"));
         QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Order duplication completed!")});
+    }
+
+    // An order opens in the main window read-only; "Modifica" only when it was not sent.
+    void dettagli_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("modifica");
+        QTest::newRow("inviato") << "000001" << false;
+        QTest::newRow("sospeso") << "000002" << true;
+        QTest::newRow("da inviare") << "000003" << true;
+    }
+    void dettagli()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, modifica);
+        Ambiente a;
+        a.configurata();
+        treOrdini(a);
+        frmVisualizzaOrd* w = apri(a, "flbMostra");
+        seleziona(w, numero);
+        MessageBox::clearHistory();
+        // A double click does what "Dettagli" does.
+        FlexGrid* g = lista(w);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(g->row() - 1, 1)).center());
+        QCOMPARE(testiMostrati(), QStringList{});
+        frmMenu* menu = a.finestre->menu();
+        QVERIFY(menu->isVisible());
+        QVERIFY(!w->isVisible());
+        QVERIFY(a.g.gOrdineMostrato);
+        QVERIFY(!a.g.gModificaInCorso);
+        QCOMPARE(trova<QLineEdit>(menu, "txtNordine")->text(), numero);
+        QVERIFY(trova(menu, "frmOrdineTestata")->isVisible());
+        OrdineInCorso* o = menu->ordine();
+        QCOMPARE(o->cmdModificaOrdine->isEnabled(), modifica);
+        QVERIFY(o->cmdModificaOrdine->isVisible());
+        QVERIFY(o->cmdStampa->isVisible() && o->cmdStampa->isEnabled());
+        QVERIFY(o->cmdOrdine->isEnabled() && !o->cmdNote->isEnabled());
+        QVERIFY(trova<QLineEdit>(menu, "txtNordine")->isReadOnly() || !trova<QLineEdit>(menu, "txtNordine")->isEnabled());
+        if (numero == QLatin1String("000003"))
+            QCOMPARE(trova<QPlainTextEdit>(menu, "txtNote")->toPlainText(), QStringLiteral("UNA\nDUE"));
     }
 
     void dettagliSenzaNumero()

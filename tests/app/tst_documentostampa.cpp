@@ -1,5 +1,5 @@
 // The print-document layer: tables, pagination, header and footer, overlays, rich text, output.
-#include "data/FormatoNumeri.h"
+#include "data/Formati.h"
 #include "print/DocumentoStampa.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "FlatButton.h"
 #include "archive/GraficoStatistiche.h"
-#include "data/FormatoNumeri.h"
+#include "data/Formati.h"
 #include "shell/SceltaFile.h"
 
 #include <QBarSet>
