@@ -12,5 +12,6 @@ run bash "$here/cabread/run.sh" "$build"
 run bash "$here/ftp/run.sh" "$build"
 run bash "$here/masterdata/run.sh" "$build"
 run bash "$here/zoom/run.sh" "$build"
+run bash "$here/archive/run.sh" "$build"
 run bash "$here/print/run.sh" "$build"
 exit $status

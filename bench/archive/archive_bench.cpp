@@ -1,0 +1,95 @@
+// bench_archive DATADIR: on the Ordini.mdb and Anagrafica.mdb in DATADIR (ordivo-demo --orders 30000,
+// about 600,000 rows) times the archive list filled into the real window, the product and the
+// customer ranking of the whole season shown with their chart, and the copy of a 300-row order.
+#include "archive/Archivio.h"
+#include "data/Database.h"
+#include "data/Globali.h"
+#include "data/Ordini.h"
+#include "shell/FlexGrid.h"
+#include "shell/MessageBox.h"
+#include "shell/frmVisualizzaOrd.h"
+
+#include "Misura.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <cstdio>
+
+namespace {
+
+void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
+{
+    banco::misura(nome, volte, obiettivoMs, op, "rows", 24, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_archive DATADIR\n");
+        return 2;
+    }
+    MessageBox::autoAnswer(true);
+    Globali g;
+    g.dataDir = QString::fromLocal8Bit(argv[1]);
+    g.gDitta = QStringLiteral("01");
+    g.gAgente = QStringLiteral("001");
+    g.gStagione = QStringLiteral("PE27");
+
+    frmVisualizzaOrd w(g);
+    w.resize(1180, 760);
+    w.show();
+    QCoreApplication::processEvents();
+    auto* lista = w.findChild<FlexGrid*>(QStringLiteral("flxOrdini"));
+    misura("archive-list-30k:", 9, 300, [&] {
+        w.cmdMostra_Click();
+        return lista->rows() - 1;
+    });
+
+    w.mostraStatistiche();
+    for (const char* c : {"Check7", "Check8", "Check9"})
+        w.findChild<QCheckBox*>(QString::fromLatin1(c))->setChecked(true);
+    w.findChild<QLineEdit*>(QStringLiteral("txtDataInizio"))->setText(QStringLiteral("01/07/2026"));
+    w.findChild<QLineEdit*>(QStringLiteral("txtDataFine"))->setText(QStringLiteral("31/12/2026"));
+    auto* griglia = w.findChild<FlexGrid*>(QStringLiteral("flxStatistiche"));
+    misura("stats-products-30k:", 9, 300, [&] {
+        w.cmdStat_Click(ModoStatistica::Articolo);
+        return griglia->rows() - 1;
+    });
+    misura("stats-customers-30k:", 9, 300, [&] {
+        w.cmdStat_Click(ModoStatistica::Clienti);
+        return griglia->rows() - 1;
+    });
+
+    // A 300-row order to copy, each run under a new number.
+    const QString ordini = g.fileOrdini();
+    {
+        Database db(ordini);
+        Database::Transaction tx(db);
+        db.execute(QStringLiteral("insert into ORDNETT select Ditta, NETT_CLIENTE, NETT_STAGIONE, '900000', NETT_DATARIFORDINE, "
+                                  "ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_INVIOMERCE, ORDNETT_AGENTE, ORDNETT_PAGAMENTO, "
+                                  "ORDNETT_LISTINO, ORDNETT_DATAINS, InviaAVelmar, FlagParziale, Desc_Cliente, Consegna "
+                                  "from ORDNETT where NETT_RIFORDINE='000001'"));
+        db.execute(QStringLiteral("insert into ORDNETC select Ditta, NETT_CLIENTE, NETT_STAGIONE, '900000', NETT_DATARIFORDINE, "
+                                  "printf('%03d', rowid % 1000), NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA, NETC_QTATAGLIE1, "
+                                  "NETC_QTATAGLIE2, NETC_QTATAGLIE3, NETC_QTATAGLIE4, NETC_QTATAGLIE5, NETC_QTATAGLIE6, "
+                                  "NETC_QTATAGLIE7, NETC_QTATAGLIE8, NETC_QTATAGLIE9, NETC_QTATAGLIE10, NETC_QTATAGLIE11, "
+                                  "NETC_QTATAGLIE12, NETC_QTATAGLIE13, NETC_QTATAGLIE14, NETC_QTATAGLIE15, NETC_QTATAGLIE16, "
+                                  "NETC_QTATAGLIE17, NETC_QTATAGLIE18, NETC_QTATAGLIE19, NETC_QTATAGLIE20, TOTALEQTA, DESC_ART, "
+                                  "DESC_Col, Prezzo_Uni, NETC_PREZZO from ORDNETC where rowid <= 300"));
+        tx.commit();
+    }
+    int prossimo = 900001;
+    misura("duplicate-300:", 15, 50, [&] {
+        const EsitoDuplica e = DuplicaOrdine(ordini, {QStringLiteral("900000"), formatoZeri(prossimo++, 6),
+                                                      QDate(2027, 1, 10), QStringLiteral("COPIA")});
+        return e.righe;
+    });
+    return 0;
+}
