@@ -6,131 +6,183 @@
 #include "data/Ordini.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
 namespace {
 
-const QString kJoin = QStringLiteral(
-    " INNER JOIN ORDNETT ON (ORDNETC.NETT_RIFORDINE = ORDNETT.NETT_RIFORDINE) AND (ORDNETC.DITTA = ORDNETT.DITTA) AND "
-    "(ORDNETC.NETT_STAGIONE = ORDNETT.NETT_STAGIONE) AND (ORDNETC.NETT_CLIENTE = ORDNETT.NETT_CLIENTE) ");
-
-QString parteStati(const FiltriStatistica& f)
+// The states asked for, as a condition on ORDNETT.
+QString condizioneStati(const FiltriStatistica& f)
 {
     QStringList stati;
     if (f.sospesi)
-        stati << QStringLiteral("( ORDNETT.InviaAVelmar=false and ORDNETT.flagparziale=true)");
+        stati << QStringLiteral("( InviaAVelmar=false and flagparziale=true)");
     if (f.inviati)
-        stati << QStringLiteral("( ORDNETT.InviaAVelmar=false and ORDNETT.flagparziale=false )");
+        stati << QStringLiteral("( InviaAVelmar=false and flagparziale=false )");
     if (f.daInviare)
-        stati << QStringLiteral("( ORDNETT.InviaAVelmar=true and ORDNETT.flagparziale=false )");
-    if (stati.isEmpty())
-        return QStringLiteral(" and 0 ");
-    return QStringLiteral(" and ( ") + stati.join(QStringLiteral(" or ")) + QStringLiteral(" ) ");
+        stati << QStringLiteral("( InviaAVelmar=true and flagparziale=false )");
+    return stati.isEmpty() ? QStringLiteral("0") : stati.join(QStringLiteral(" or "));
 }
 
-// Season, period and the filters on product, customer and colour; each value bound to its own
-// parameter, appended to `par` in order.
-QString condizioni(const FiltriStatistica& f, QVariantList& par)
+// An order header the rows are joined to: number, enterprise, season and customer must all match.
+struct Testata
 {
-    par = {f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
-    QString s = QStringLiteral(" WHERE ORDNETC.NETT_STAGIONE = ?1 and ORDNETC.NETT_DATARIFORDINE>= ?2 and "
-                               "ORDNETC.NETT_DATARIFORDINE<= ?3 ");
-    auto filtro = [&](const std::optional<QString>& v, const char* colonna) {
-        if (!v)
-            return;
-        par << *v;
-        s += QStringLiteral(" and ORDNETC.%1=?%2 ").arg(QString::fromLatin1(colonna)).arg(par.size());
-    };
-    filtro(f.articolo, "NETC_ARTICOLO");
-    filtro(f.cliente, "NETT_CLIENTE");
-    filtro(f.colore, "NETC_COLORE");
-    return s + parteStati(f);
-}
+    QString ditta;
+    QString stagione;
+    QString cliente;
+    QString descCliente;
+};
 
-QString ordine(ModoStatistica modo, const FiltriStatistica& f, const QString& colonna, bool discendente)
+struct Gruppo
 {
-    const bool articoli = modo == ModoStatistica::Articolo;
-    QString chiave;
-    if (colonna == QLatin1String("1"))
-        chiave = QStringLiteral("1");
-    else if (colonna == QLatin1String("2"))
-        chiave = QStringLiteral("2");
-    else if (colonna == QLatin1String("4"))
-        chiave = QStringLiteral("QTA");
-    else if (colonna == QLatin1String("5"))
-        chiave = QStringLiteral("PZ");
-    else if (colonna.isEmpty()) {
-        chiave = f.perPrezzo ? QStringLiteral("PZ") : QStringLiteral("QTA");
-        discendente = true;
-    }
-    // Equal values keep a fixed order (by code, then price) so that a ranking reads the same twice.
-    const QString pari = articoli ? QStringLiteral("ORDNETC.NETC_ARTICOLO, ORDNETC.NETC_PREZZO")
-                                  : QStringLiteral("ORDNETC.NETT_CLIENTE");
-    if (chiave.isEmpty())
-        return QStringLiteral(" order by ") + pari;
-    return QStringLiteral(" order by ") + chiave + (discendente ? QStringLiteral(" desc, ") : QStringLiteral(", ")) + pari;
-}
+    RigaStatistica riga;
+    double prezzo = 0;
+};
 
 } // namespace
 
 RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, const FiltriStatistica& f,
                                       const QString& colonna, bool discendente)
 {
+    // The rows are read once and summed here: a join and a grouping in SQL cost several times more
+    // on a season of hundreds of thousands of rows.
     RisultatoStatistica r;
-    QVariantList par;
-    const QString dove = condizioni(f, par);
+    const bool articoli = modo == ModoStatistica::Articolo;
+    QVector<Gruppo> gruppi;
     {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
-        r.ordini = db.scalar(QStringLiteral("SELECT count(distinct ORDNETC.NETT_RIFORDINE) From ORDNETC") + kJoin + dove, par)
-                       .toInt();
-        if (r.ordini == 0)
+        QHash<QString, Testata> testate;
+        {
+            Statement st = db.prepare(QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_STAGIONE, NETT_CLIENTE, Desc_Cliente "
+                                                     "FROM ORDNETT WHERE NETT_STAGIONE = ?1 AND (")
+                                      + condizioneStati(f) + QLatin1Char(')'));
+            st.bind(1, f.stagione);
+            while (st.step())
+                testate.insert(st.column(0).toString(), {st.column(1).toString(), st.column(2).toString(),
+                                                         st.column(3).toString(), st.column(4).toString()});
+        }
+        if (testate.isEmpty())
             return r;
 
-        QString sql;
-        if (modo == ModoStatistica::Articolo) {
-            // An article is listed once per price it was sold at.
-            sql = QStringLiteral("SELECT ORDNETC.NETC_ARTICOLO, min(ORDNETC.DESC_ART), Sum(Val(ORDNETC.TOTALEQTA)) as QTA, "
-                                 "Sum(Val(ORDNETC.TOTALEQTA)) * ORDNETC.NETC_PREZZO as PZ From ORDNETC")
-                  + kJoin + dove
-                  + QStringLiteral(" group by ORDNETC.NETC_ARTICOLO, ORDNETC.NETC_PREZZO");
-        } else {
-            sql = QStringLiteral("SELECT ORDNETC.NETT_CLIENTE, min(ORDNETT.Desc_CLIENTE), Sum(Val(ORDNETC.TOTALEQTA)) as QTA, "
-                                 "Sum(Val(ORDNETC.TOTALEQTA) * ORDNETC.NETC_PREZZO) as PZ From ORDNETC")
-                  + kJoin + dove + QStringLiteral(" group by ORDNETC.NETT_CLIENTE");
-        }
-        sql += ordine(modo, f, colonna, discendente);
+        QVariantList par{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
+        QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_ARTICOLO, NETC_PREZZO, TOTALEQTA, DESC_ART "
+                                     "FROM ORDNETC NOT INDEXED WHERE NETT_STAGIONE = ?1 AND NETT_DATARIFORDINE >= ?2 "
+                                     "AND NETT_DATARIFORDINE <= ?3");
+        auto filtro = [&](const std::optional<QString>& v, const char* colonnaFiltro) {
+            if (!v)
+                return;
+            par << *v;
+            sql += QStringLiteral(" AND %1 = ?%2").arg(QString::fromLatin1(colonnaFiltro)).arg(par.size());
+        };
+        filtro(f.articolo, "NETC_ARTICOLO");
+        filtro(f.cliente, "NETT_CLIENTE");
+        filtro(f.colore, "NETC_COLORE");
         Statement st = db.prepare(sql);
         st.bindAll(par);
+
+        QSet<QString> ordini;
+        QHash<QString, int> indice; // group key -> position in gruppi
         while (st.step()) {
-            RigaStatistica riga;
-            riga.codice = st.column(0).toString();
-            if (modo == ModoStatistica::Articolo)
-                riga.codice = riga.codice.toUpper();
-            riga.descrizione = st.column(1).toString();
-            riga.quantita = st.column(2).toDouble();
-            riga.valore = st.column(3).toDouble();
-            r.totaleQuantita += std::llround(riga.quantita);
-            r.totaleValore += riga.valore;
-            r.righe.push_back(std::move(riga));
+            const QString numero = st.column(0).toString();
+            const auto t = testate.constFind(numero);
+            if (t == testate.constEnd())
+                continue;
+            const QString cliente = st.column(2).toString();
+            if (t->ditta != st.column(1).toString() || t->cliente != cliente)
+                continue;
+            ordini.insert(numero);
+            const QVariant prezzoV = st.column(4);
+            const double prezzo = prezzoV.toDouble();
+            const double q = valOf(st.column(5).toString());
+            QString chiave = articoli ? st.column(3).toString() : cliente;
+            if (articoli) // one entry per price an article was sold at
+                chiave += QChar(0) + (prezzoV.isNull() ? QString() : QString::number(prezzo, 'g', 17));
+            auto it = indice.constFind(chiave);
+            if (it == indice.constEnd()) {
+                Gruppo nuovo;
+                nuovo.riga.codice = articoli ? st.column(3).toString() : cliente;
+                nuovo.riga.descrizione = articoli ? st.column(6).toString() : t->descCliente;
+                nuovo.prezzo = prezzo;
+                it = indice.insert(chiave, static_cast<int>(gruppi.size()));
+                gruppi.push_back(std::move(nuovo));
+            }
+            Gruppo& gr = gruppi[*it];
+            gr.riga.quantita += q;
+            if (!articoli)
+                gr.riga.valore += q * prezzo;
+            if (articoli) {
+                const QString desc = st.column(6).toString();
+                if (desc < gr.riga.descrizione)
+                    gr.riga.descrizione = desc;
+            } else if (t->descCliente < gr.riga.descrizione) {
+                gr.riga.descrizione = t->descCliente;
+            }
         }
+        r.ordini = static_cast<int>(ordini.size());
+    }
+    if (articoli)
+        for (Gruppo& gr : gruppi)
+            gr.riga.valore = gr.riga.quantita * gr.prezzo;
+
+    // The order asked for: a heading's column (ascending or descending), else the biggest first.
+    // Equal values keep a fixed order (code, then price) so that a ranking reads the same twice.
+    enum class Chiave { Nessuna, Codice, Descrizione, Quantita, Valore } chiave = Chiave::Nessuna;
+    if (colonna == QLatin1String("1"))
+        chiave = Chiave::Codice;
+    else if (colonna == QLatin1String("2"))
+        chiave = Chiave::Descrizione;
+    else if (colonna == QLatin1String("4"))
+        chiave = Chiave::Quantita;
+    else if (colonna == QLatin1String("5"))
+        chiave = Chiave::Valore;
+    else if (colonna.isEmpty()) {
+        chiave = f.perPrezzo ? Chiave::Valore : Chiave::Quantita;
+        discendente = true;
+    }
+    auto pari = [](const Gruppo& a, const Gruppo& b) {
+        if (a.riga.codice != b.riga.codice)
+            return a.riga.codice < b.riga.codice;
+        return a.prezzo < b.prezzo;
+    };
+    std::sort(gruppi.begin(), gruppi.end(), [&](const Gruppo& a, const Gruppo& b) {
+        int c = 0;
+        switch (chiave) {
+        case Chiave::Nessuna: break;
+        case Chiave::Codice: c = QString::compare(a.riga.codice, b.riga.codice); break;
+        case Chiave::Descrizione: c = QString::compare(a.riga.descrizione, b.riga.descrizione); break;
+        case Chiave::Quantita: c = a.riga.quantita < b.riga.quantita ? -1 : (a.riga.quantita > b.riga.quantita ? 1 : 0); break;
+        case Chiave::Valore: c = a.riga.valore < b.riga.valore ? -1 : (a.riga.valore > b.riga.valore ? 1 : 0); break;
+        }
+        if (c != 0)
+            return discendente ? c > 0 : c < 0;
+        return pari(a, b);
+    });
+    r.righe.reserve(gruppi.size());
+    for (Gruppo& gr : gruppi) {
+        if (articoli)
+            gr.riga.codice = gr.riga.codice.toUpper();
+        r.totaleQuantita += std::llround(gr.riga.quantita);
+        r.totaleValore += gr.riga.valore;
+        r.righe.push_back(std::move(gr.riga));
     }
 
     // Descriptions from the master data, one prepared look-up for all the rows.
     try {
         Database an(g.fileAnagrafica(), Database::Mode::ReadOnly);
-        Statement st = modo == ModoStatistica::Articolo
-                           ? an.prepare(QStringLiteral("SELECT descrizione FROM articoli WHERE ditta = ?1 AND stagione = ?2 "
-                                                       "AND articolo = ?3"))
-                           : an.prepare(QStringLiteral("SELECT ragionesociale FROM clienti WHERE ditta = ?1 AND agente = ?2 "
-                                                       "AND conto = ?3"));
+        Statement st = articoli ? an.prepare(QStringLiteral("SELECT descrizione FROM articoli WHERE ditta = ?1 AND stagione = ?2 "
+                                                            "AND articolo = ?3"))
+                                : an.prepare(QStringLiteral("SELECT ragionesociale FROM clienti WHERE ditta = ?1 AND agente = ?2 "
+                                                            "AND conto = ?3"));
         QHash<QString, QString> viste;
         for (RigaStatistica& riga : r.righe) {
             auto it = viste.constFind(riga.codice);
             if (it == viste.constEnd()) {
                 st.reset();
                 st.bind(1, g.gDitta);
-                st.bind(2, modo == ModoStatistica::Articolo ? f.stagione : g.gAgente);
+                st.bind(2, articoli ? f.stagione : g.gAgente);
                 st.bind(3, riga.codice);
                 it = viste.insert(riga.codice, st.step() ? st.column(0).toString() : QString());
             }
