@@ -6,9 +6,15 @@
 #include "data/Ordini.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <cmath>
 
@@ -30,17 +36,98 @@ QString condizioneStati(const FiltriStatistica& f)
 // An order header the rows are joined to: number, enterprise, season and customer must all match.
 struct Testata
 {
-    QString ditta;
-    QString stagione;
-    QString cliente;
+    std::string ditta;
+    std::string cliente;
     QString descCliente;
+    bool valida = false;
 };
 
 struct Gruppo
 {
     RigaStatistica riga;
     double prezzo = 0;
+    std::string descrizione; // the smallest of the rows' own descriptions, for a fixed choice
 };
+
+// A statement of our own over the connection's handle: the season's rows are read as raw bytes,
+// without a QVariant per field.
+class Lettura
+{
+public:
+    Lettura(Database& db, const QString& sql, const QVariantList& par)
+    {
+        const QByteArray testo = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), testo.constData(), static_cast<int>(testo.size()), &m_st, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db.handle())), sqlite3_errcode(db.handle()));
+        for (int i = 0; i < par.size(); ++i) {
+            const QByteArray v = par[i].toString().toUtf8();
+            sqlite3_bind_text(m_st, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        }
+        m_db = db.handle();
+    }
+    ~Lettura() { sqlite3_finalize(m_st); }
+    Lettura(const Lettura&) = delete;
+    Lettura& operator=(const Lettura&) = delete;
+
+    bool passo()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+        return false;
+    }
+    std::string_view testo(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, i))) : std::string_view();
+    }
+    QString qtesto(int i) const
+    {
+        const std::string_view v = testo(i);
+        return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    }
+    double numero(int i) const { return sqlite3_column_double(m_st, i); }
+    bool nullo(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// An order number as an index, -1 when it is not a plain number of at most 6 digits.
+int indiceOrdine(std::string_view n)
+{
+    if (n.empty() || n.size() > 6)
+        return -1;
+    int v = 0;
+    for (char c : n) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Val of a stored quantity: plain digits directly, anything else as Val reads it.
+double quantita(std::string_view t)
+{
+    if (!t.empty() && t.size() <= 9) {
+        long v = 0;
+        bool cifre = true;
+        for (char c : t) {
+            if (c < '0' || c > '9') {
+                cifre = false;
+                break;
+            }
+            v = v * 10 + (c - '0');
+        }
+        if (cifre)
+            return static_cast<double>(v);
+    }
+    return valOf(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+}
 
 } // namespace
 
@@ -54,18 +141,32 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
     QVector<Gruppo> gruppi;
     {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
-        QHash<QString, Testata> testate;
+        // The whole season is read: mapped, its pages are not copied once more.
+        db.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+        // Headers by number: plain six-digit numbers through a table of positions, any other in a map.
+        std::vector<Testata> testate;
+        std::vector<int> perNumero(1000000, -1);
+        std::unordered_map<std::string, Testata> altre;
         {
-            Statement st = db.prepare(QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_STAGIONE, NETT_CLIENTE, Desc_Cliente "
-                                                     "FROM ORDNETT WHERE NETT_STAGIONE = ?1 AND (")
-                                      + condizioneStati(f) + QLatin1Char(')'));
-            st.bind(1, f.stagione);
-            while (st.step())
-                testate.insert(st.column(0).toString(), {st.column(1).toString(), st.column(2).toString(),
-                                                         st.column(3).toString(), st.column(4).toString()});
+            Lettura st(db,
+                       QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, Desc_Cliente FROM ORDNETT "
+                                      "WHERE NETT_STAGIONE = ?1 AND (")
+                           + condizioneStati(f) + QLatin1Char(')'),
+                       {f.stagione});
+            while (st.passo()) {
+                const std::string_view n = st.testo(0);
+                const int i = indiceOrdine(n);
+                if (i >= 0) {
+                    perNumero[static_cast<std::size_t>(i)] = static_cast<int>(testate.size());
+                    testate.emplace_back();
+                }
+                Testata& t = i >= 0 ? testate.back() : altre[std::string(n)];
+                t.ditta = std::string(st.testo(1));
+                t.cliente = std::string(st.testo(2));
+                t.descCliente = st.qtesto(3);
+                t.valida = true;
+            }
         }
-        if (testate.isEmpty())
-            return r;
 
         QVariantList par{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
         QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_ARTICOLO, NETC_PREZZO, TOTALEQTA, DESC_ART "
@@ -80,52 +181,77 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         filtro(f.articolo, "NETC_ARTICOLO");
         filtro(f.cliente, "NETT_CLIENTE");
         filtro(f.colore, "NETC_COLORE");
-        Statement st = db.prepare(sql);
-        st.bindAll(par);
+        Lettura st(db, sql, par);
 
-        QSet<QString> ordini;
-        QHash<QString, int> indice; // group key -> position in gruppi
-        while (st.step()) {
-            const QString numero = st.column(0).toString();
-            const auto t = testate.constFind(numero);
-            if (t == testate.constEnd())
+        std::vector<bool> contato(perNumero.size(), false);
+        std::unordered_set<std::string> contateAltre;
+        int ordini = 0;
+        std::unordered_map<std::string, int> indice; // group key -> position in gruppi
+        std::string chiave;
+        while (st.passo()) {
+            const std::string_view numero = st.testo(0);
+            const int i = indiceOrdine(numero);
+            const Testata* t = nullptr;
+            if (i >= 0) {
+                const int k = perNumero[static_cast<std::size_t>(i)];
+                t = k >= 0 ? &testate[static_cast<std::size_t>(k)] : nullptr;
+            } else {
+                const auto it = altre.find(std::string(numero));
+                t = it == altre.end() ? nullptr : &it->second;
+            }
+            if (!t || !t->valida)
                 continue;
-            const QString cliente = st.column(2).toString();
-            if (t->ditta != st.column(1).toString() || t->cliente != cliente)
+            const std::string_view cliente = st.testo(2);
+            if (t->ditta != st.testo(1) || t->cliente != cliente)
                 continue;
-            ordini.insert(numero);
-            const QVariant prezzoV = st.column(4);
-            const double prezzo = prezzoV.toDouble();
-            const double q = valOf(st.column(5).toString());
-            QString chiave = articoli ? st.column(3).toString() : cliente;
-            if (articoli) // one entry per price an article was sold at
-                chiave += QChar(0) + (prezzoV.isNull() ? QString() : QString::number(prezzo, 'g', 17));
-            auto it = indice.constFind(chiave);
-            if (it == indice.constEnd()) {
+            if (i >= 0) {
+                if (!contato[static_cast<std::size_t>(i)]) {
+                    contato[static_cast<std::size_t>(i)] = true;
+                    ++ordini;
+                }
+            } else if (contateAltre.emplace(numero).second) {
+                ++ordini;
+            }
+            const double prezzo = st.numero(4);
+            const double q = quantita(st.testo(5));
+            if (articoli) {
+                // One entry per price an article was sold at.
+                chiave.assign(st.testo(3));
+                chiave.push_back('\0');
+                if (!st.nullo(4))
+                    chiave.append(reinterpret_cast<const char*>(&prezzo), sizeof prezzo);
+            } else {
+                chiave.assign(cliente);
+            }
+            auto it = indice.find(chiave);
+            if (it == indice.end()) {
                 Gruppo nuovo;
-                nuovo.riga.codice = articoli ? st.column(3).toString() : cliente;
-                nuovo.riga.descrizione = articoli ? st.column(6).toString() : t->descCliente;
+                nuovo.riga.codice = articoli ? st.qtesto(3) : st.qtesto(2);
+                if (articoli)
+                    nuovo.descrizione = std::string(st.testo(6));
+                else
+                    nuovo.riga.descrizione = t->descCliente;
                 nuovo.prezzo = prezzo;
-                it = indice.insert(chiave, static_cast<int>(gruppi.size()));
+                it = indice.emplace(chiave, static_cast<int>(gruppi.size())).first;
                 gruppi.push_back(std::move(nuovo));
             }
-            Gruppo& gr = gruppi[*it];
+            Gruppo& gr = gruppi[it->second];
             gr.riga.quantita += q;
-            if (!articoli)
-                gr.riga.valore += q * prezzo;
             if (articoli) {
-                const QString desc = st.column(6).toString();
-                if (desc < gr.riga.descrizione)
-                    gr.riga.descrizione = desc;
-            } else if (t->descCliente < gr.riga.descrizione) {
-                gr.riga.descrizione = t->descCliente;
+                const std::string_view desc = st.testo(6);
+                if (desc < gr.descrizione)
+                    gr.descrizione = std::string(desc);
+            } else {
+                gr.riga.valore += q * prezzo;
             }
         }
-        r.ordini = static_cast<int>(ordini.size());
+        r.ordini = ordini;
     }
     if (articoli)
-        for (Gruppo& gr : gruppi)
+        for (Gruppo& gr : gruppi) {
             gr.riga.valore = gr.riga.quantita * gr.prezzo;
+            gr.riga.descrizione = QString::fromStdString(gr.descrizione);
+        }
 
     // The order asked for: a heading's column (ascending or descending), else the biggest first.
     // Equal values keep a fixed order (code, then price) so that a ranking reads the same twice.

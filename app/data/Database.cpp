@@ -379,6 +379,8 @@ Recordset Statement::fetchAll()
 Database::Database(const QString& path, Mode mode) : m_path(path)
 {
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection lives on one thread for one operation: no lock around every call.
+    flags |= SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray p = path.toUtf8();

@@ -72,6 +72,8 @@ int main(int argc, char** argv)
     {
         Database db(ordini);
         Database::Transaction tx(db);
+        for (const char* t : {"ORDNETT", "ORDNETC", "ORDNETN"})
+            db.execute(QStringLiteral("delete from %1 where NETT_RIFORDINE >= '900000'").arg(QString::fromLatin1(t)));
         db.execute(QStringLiteral("insert into ORDNETT select Ditta, NETT_CLIENTE, NETT_STAGIONE, '900000', NETT_DATARIFORDINE, "
                                   "ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_INVIOMERCE, ORDNETT_AGENTE, ORDNETT_PAGAMENTO, "
                                   "ORDNETT_LISTINO, ORDNETT_DATAINS, InviaAVelmar, FlagParziale, Desc_Cliente, Consegna "
