@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace cabtest;
@@ -19,6 +20,13 @@ std::string makeCab(const TempDir &tmp, const StoredCab &cab, const std::string 
 {
     writeFile(tmp.path() / name, cab.bytes());
     return tmp.str(name);
+}
+
+StoredCab oneFile(const std::string &name, const std::string &data)
+{
+    StoredCab c;
+    c.files.push_back({name, data});
+    return c;
 }
 
 StoredCab twoFiles()
@@ -145,6 +153,13 @@ struct NestCase {
     bool innerWrites;
 };
 
+void PrintTo(const NestCase &c, std::ostream *os)
+{
+    static const char *const names[] = {"extract-other-context", "extract-same-context", "test-same-context",
+                                        "release-same-context"};
+    *os << names[int(c.what)];
+}
+
 class CabreadNesting : public testing::TestWithParam<NestCase> {};
 
 TEST_P(CabreadNesting, CallsFromInsideANotification)
@@ -153,7 +168,7 @@ TEST_P(CabreadNesting, CallsFromInsideANotification)
     TempDir tmp;
     Nesting n;
     n.what = c.what;
-    n.innerCab = makeCab(tmp, StoredCab{{{"inner.txt", "from inside"}}}, "inner.cab");
+    n.innerCab = makeCab(tmp, oneFile("inner.txt", "from inside"), "inner.cab");
     n.innerDest = tmp.str("inner");
     const std::string outerCab = makeCab(tmp, twoFiles(), "outer.cab");
     g_nesting = &n;
@@ -174,8 +189,9 @@ TEST_P(CabreadNesting, CallsFromInsideANotification)
     } else {
         EXPECT_FALSE(fs::exists(tmp.path() / "outer/two.txt"));
     }
-    if (c.innerWrites)
+    if (c.innerWrites) {
         EXPECT_EQ(readFile(tmp.path() / "inner/inner.txt"), "from inside");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +208,8 @@ struct CostCase {
     const char *fixture;
     size_t files;
 };
+
+void PrintTo(const CostCase &c, std::ostream *os) { *os << c.fixture; }
 
 class CabreadCost : public testing::TestWithParam<CostCase> {};
 
@@ -257,6 +275,12 @@ TEST(CabreadCost, OrderedCabinetKeepsItsNotificationOrder)
 
 enum class Planted { HardLinkToFile, SymlinkToFile, SymlinkToMissingFile, ReadOnlyFile };
 
+void PrintTo(Planted p, std::ostream *os)
+{
+    static const char *const names[] = {"hard-link", "symlink", "dangling-symlink", "read-only-file"};
+    *os << names[int(p)];
+}
+
 class CabreadPlanted : public testing::TestWithParam<Planted> {};
 
 TEST_P(CabreadPlanted, NameIsReplacedNeverWrittenThrough)
@@ -282,7 +306,7 @@ TEST_P(CabreadPlanted, NameIsReplacedNeverWrittenThrough)
         ::chmod((dest / "a.txt").c_str(), 0444);
         break;
     }
-    Outcome o = extract(makeCab(tmp, StoredCab{{{"a.txt", "from the cabinet"}}}, "t.cab"), dest.string());
+    Outcome o = extract(makeCab(tmp, oneFile("a.txt", "from the cabinet"), "t.cab"), dest.string());
     ASSERT_EQ(o.extracted, 1) << o.error.ErrorCode;
     EXPECT_EQ(readFile(dest / "a.txt"), "from the cabinet");
     EXPECT_FALSE(fs::is_symlink(dest / "a.txt"));
