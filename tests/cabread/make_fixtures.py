@@ -55,12 +55,14 @@ def blocks_of(data, mszip):
     return out
 
 
-def cabinet(folders, files):
-    """folders: list of (uncompressed bytes, mszip); files: list of (name, folder, offset, size)."""
+def cabinet(folders, files, next_name=None):
+    """folders: list of (uncompressed bytes, mszip); files: list of (name, folder, offset, size).
+    next_name marks the cabinet as continued in another one of that name."""
     table = b""
     for name, folder, offset, size in files:
         table += struct.pack("<IIHHHH", size, offset, folder, 0x5A21, 0x6000, 0x20) + name.encode() + b"\0"
-    files_pos = 36 + 8 * len(folders)
+    names = next_name.encode() + b"\0disk\0" if next_name else b""
+    files_pos = 36 + len(names) + 8 * len(folders)
     data_pos = files_pos + len(table)
     folder_recs = b""
     data = b""
@@ -70,8 +72,8 @@ def cabinet(folders, files):
         data += b"".join(blocks)
     total = data_pos + len(data)
     header = b"MSCF" + struct.pack("<IIIIIBBHHHHH", 0, total, 0, files_pos, 0, 3, 1,
-                                   len(folders), len(files), 0, 0x0FAB, 0)
-    return header + folder_recs + table + data
+                                   len(folders), len(files), 2 if next_name else 0, 0x0FAB, 0)
+    return header + names + folder_recs + table + data
 
 
 def write(name, data):
@@ -109,6 +111,17 @@ def main():
     content = pattern(BLOCK + 5000)
     write("duplicate-names.cab", cabinet([(content, False)], [
         ("same.bin", 0, 0, BLOCK + 5000), ("dir/x.bin", 0, 0, 10), ("same.bin", 0, 100, 50)]))
+
+    # Names that climb out of the destination or name another drive or the root.
+    content = pattern(60)
+    write("climbing-names.cab", cabinet([(content, False)], [
+        ("..\\..\\evil.bin", 0, 0, 10), ("/etc/evil.bin", 0, 10, 10), ("C:\\evil.bin", 0, 20, 10),
+        ("\\\\server\\share\\evil.bin", 0, 30, 10), ("a\\..\\..\\evil2.bin", 0, 40, 20)]))
+
+    # A file that runs past its folder into a next cabinet that is not there: the extraction
+    # must end with an error instead of asking for it again and again.
+    write("next-cabinet-missing.cab", cabinet([(pattern(BLOCK), True)], [("long.bin", 0, 0, 3 * BLOCK)],
+                                              next_name="absent.cab"))
 
 
 if __name__ == "__main__":
