@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <numeric>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
