@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "data/Database.h"
 #include "data/FileUtil.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,15 @@ QStringList deliveredFiles()
 {
     return {QStringLiteral("Ordini.mdb"), QStringLiteral("Anagrafica.mdb"), QStringLiteral("ditta.rtf"),
             QStringLiteral("condizioni.rtf"), QStringLiteral("VazUzorov.cab"), QStringLiteral("ordivo.ini")};
+}
+
+bool recuperaDatabase(const QString& dir)
+{
+    const QDir d(dir);
+    bool tutti = true;
+    for (const char* nome : {"Ordini.mdb", "Anagrafica.mdb"})
+        tutti = Database::recupera(d.absoluteFilePath(QString::fromLatin1(nome))) && tutti;
+    return tutti;
 }
 
 bool prepare(const QString& dir, const QString& assets, QString* error)

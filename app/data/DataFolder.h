@@ -16,6 +16,11 @@ QString assetDir();
 // Creates and fills the folder when needed. False with a reason when it cannot be made.
 bool prepare(const QString& dir, const QString& assets, QString* error);
 
+// Rolls back in both databases any write that a crash cut short, before anything reads them (a
+// reader cannot roll back the journal such a write leaves). False when a file could not be opened
+// for it; that file's readers then report their own connection error.
+bool recuperaDatabase(const QString& dir);
+
 // The files a new data folder gets from the assets, those present in the asset folder.
 QStringList deliveredFiles();
 
