@@ -59,10 +59,6 @@ std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const
     const QString m = mode.toUpper();
     if (m != QLatin1String("NUOVO") && m != QLatin1String("DUPLICA"))
         return fallisce(EsitoNumero::ModoNonValido);
-    const QString primo = primoNumero.trimmed();
-    const std::optional<int> pavimento = primo.isEmpty() ? std::optional<int>(1) : leggiPrimoNumero(primo);
-    if (!pavimento)
-        return fallisce(EsitoNumero::PrimoNumeroNonValido);
     QVariant massimo;
     try {
         Database db(ordiniPath, Database::Mode::ReadOnly);
@@ -70,8 +66,15 @@ std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const
     } catch (const DbError&) {
         return fallisce(EsitoNumero::ErroreDatabase);
     }
+    const QString primo = primoNumero.trimmed();
+    // The first number is a floor for new orders and the start of an empty table; a duplicate
+    // after stored orders does not consult it.
+    const bool serveIlPrimo = massimo.isNull() || m == QLatin1String("NUOVO");
+    const std::optional<int> pavimento = primo.isEmpty() ? std::optional<int>(1) : leggiPrimoNumero(primo);
+    if (serveIlPrimo && !pavimento)
+        return fallisce(EsitoNumero::PrimoNumeroNonValido);
     PropostaNumero p{QString(), primoNumero};
-    qlonglong numero = *pavimento;
+    qlonglong numero = pavimento.value_or(1);
     if (massimo.isNull()) {
         if (primo.isEmpty())
             p.primoNumero = QStringLiteral("1");
@@ -81,7 +84,7 @@ std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const
         if (!(ultimo < kUltimoNumeroOrdine))
             return fallisce(EsitoNumero::NumeriEsauriti);
         const qlonglong successivo = static_cast<qlonglong>(std::max(0.0, ultimo)) + 1;
-        numero = m == QLatin1String("NUOVO") ? std::max<qlonglong>(successivo, *pavimento) : successivo;
+        numero = m == QLatin1String("NUOVO") ? std::max<qlonglong>(successivo, numero) : successivo;
     }
     p.numero = formatoZeri(numero, 6);
     if (esito)

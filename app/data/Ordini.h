@@ -34,7 +34,7 @@ std::optional<int> leggiPrimoNumero(const QString& testo);
 enum class EsitoNumero {
     Proposto,
     ModoNonValido,         // neither "NUOVO" nor "DUPLICA"
-    PrimoNumeroNonValido,  // the first number is given but not 1..999999
+    PrimoNumeroNonValido,  // the first number is needed, given, and not 1..999999
     NumeriEsauriti,        // the highest stored order is 999999 already
     ErroreDatabase,        // the order database cannot be read
 };

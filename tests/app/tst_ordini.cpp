@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("first negative") << QStringList{"000005"} << "NUOVO" << "-5" << true << bad << "";
         QTest::newRow("first seven digits") << QStringList{} << "NUOVO" << "1000000" << true << bad << "";
         QTest::newRow("first twenty digits") << QStringList{"000005"} << "NUOVO" << "99999999999999999999" << true << bad << "";
+        QTest::newRow("duplicate does not consult the first") << QStringList{"000005"} << "DUPLICA" << "abc" << true << ok
+                                                              << "000006";
+        QTest::newRow("duplicate into an empty table needs it") << QStringList{} << "DUPLICA" << "abc" << true << bad << "";
         QTest::newRow("numbers used up") << QStringList{"999999"} << "DUPLICA" << "1" << true
                                          << int(EsitoNumero::NumeriEsauriti) << "";
         QTest::newRow("first is the last number") << QStringList{} << "NUOVO" << "999999" << true << ok << "999999";
