@@ -4,9 +4,6 @@
 #include "shell/frmMenu.h"
 #include "tst_shell_ambiente.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QWindow>
 
@@ -20,21 +17,6 @@ void chiudiDalGestore(QWidget* finestra)
     QVERIFY(nativa);
     nativa->close();
     assesta();
-}
-
-QString testoVisibile(QWidget* w)
-{
-    if (auto* b = qobject_cast<FlatButton*>(w))
-        return b->text();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return g->title();
-    if (auto* a = qobject_cast<QAbstractButton*>(w))
-        return a->text();
-    return QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()));
 }
 
 struct Etichettato
@@ -54,7 +36,7 @@ QVector<Etichettato> etichettati(QWidget* finestra)
         bool ok = false;
         const int tag = w->property("Tag").toString().trimmed().toInt(&ok);
         if (ok)
-            out.append({w->objectName(), tag, testoVisibile(w)});
+            out.append({w->objectName(), tag, testoMostrato(w)});
     }
     return out;
 }
