@@ -120,7 +120,6 @@ void Finestre::registra(const QString& nome, QWidget* finestra)
     if (!finestra)
         return;
     m_finestre.insert(nome, finestra);
-    finestra->installEventFilter(this);
     connect(finestra, &QObject::destroyed, this, &Finestre::pianificaControllo);
 }
 
@@ -129,15 +128,8 @@ void Finestre::pianificaControllo()
     if (m_controlloInAttesa || m_terminato)
         return;
     m_controlloInAttesa = true;
-    // Checked once the current event is over: a window that hides itself shows another meanwhile.
+    // Checked once the current event is over: a window may be replaced by a fresh one meanwhile.
     QTimer::singleShot(0, this, &Finestre::controllaFine);
-}
-
-bool Finestre::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        pianificaControllo();
-    return QObject::eventFilter(watched, event);
 }
 
 bool Finestre::chiusuraDaAccettare(QWidget* finestra, QCloseEvent* event, const std::function<void()>& esci)
@@ -201,8 +193,8 @@ void Finestre::controllaFine()
             return;
         nascoste << it.key();
     }
-    // No window the agent can see or reach is left: hidden ones would keep the program running,
-    // and its lock held, with no way back. Unload them; that ends the program.
+    // A window has gone and none the agent can see or reach is left: hidden ones would keep the
+    // program running, and its lock held, with no way back. Unload them; that ends the program.
     chiudi(nascoste);
     termina();
 }

@@ -64,9 +64,6 @@ public:
     void termina();
     bool terminato() const { return m_terminato; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* crea(const QString& nome);
     void pianificaControllo();

@@ -129,21 +129,6 @@ private slots:
         QVERIFY(a.finito);
     }
 
-    // Whatever hides the last visible window, hidden ones do not keep the program alive.
-    void nessunaFinestraVisibile()
-    {
-        Ambiente a;
-        a.configurata(QStringLiteral("IN")); // the English texts load every window, hidden
-        frmMenu* menu = a.finestre->menu();
-        menu->show();
-        QVERIFY(a.finestre->caricata(QStringLiteral("frmAggiorna")));
-        menu->hide();
-        assesta();
-        QVERIFY(a.finito);
-        for (const char* nome : {"frmMenu", "frmVisualizzaOrd", "frmAggiorna", "frmInstall", "frmZoom"})
-            QVERIFY2(!a.finestre->caricata(QString::fromLatin1(nome)), nome);
-    }
-
     // After the first run the main window shows every tagged control in the stored language,
     // whatever language the first-run window was switched to.
     void linguaDopoPrimoAvvio_data()
