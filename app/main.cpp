@@ -60,8 +60,6 @@ int main(int argc, char** argv)
                                .arg(dataDir, error));
         return 1;
     }
-    // A crash in the middle of a write must not lock the master data for every later read.
-    DataFolder::recuperaDatabase(dataDir);
 
     Globali g;
     g.dataDir = dataDir;

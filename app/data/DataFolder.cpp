@@ -56,8 +56,11 @@ bool recuperaDatabase(const QString& dir)
 bool prepare(const QString& dir, const QString& assets, QString* error)
 {
     QDir d(dir);
-    if (d.exists() && !d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    if (d.exists() && !d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // A file that cannot be recovered is reported by its readers, in their words.
+        recuperaDatabase(dir);
         return true;
+    }
     if (!QFileInfo::exists(assets + QStringLiteral("/Ordini.mdb"))) {
         if (error)
             *error = QStringLiteral("Installed files not found in %1").arg(assets);

@@ -13,7 +13,8 @@ QString resolve(const QStringList& arguments);
 // Installed assets: $ORDIVO_ASSETS, else <program folder>/../share/ordivo.
 QString assetDir();
 
-// Creates and fills the folder when needed. False with a reason when it cannot be made.
+// Creates and fills the folder when needed; in a folder already in use, rolls back the writes a
+// crash cut short (recuperaDatabase). False with a reason when the folder cannot be made.
 bool prepare(const QString& dir, const QString& assets, QString* error);
 
 // Rolls back in both databases any write that a crash cut short, before anything reads them (a

@@ -21,6 +21,9 @@ namespace {
 
 const char* const kScrivi = "--scrivi-e-attendi";
 
+// What comes after the crash.
+enum class Riavvio { Programma, Cartella, PrimaLettura };
+
 // The child: deletes agents and writes enough more for SQLite to spill the changes into the file
 // before the commit, says so, and waits to be killed there.
 int scriviEAttendi(const QString& path)
@@ -58,14 +61,15 @@ class TestRecupero : public QObject
 private slots:
     void riletturaDopoUnCrash_data()
     {
-        QTest::addColumn<bool>("allAvvio");
-        QTest::newRow("rolled back at start") << true;
-        QTest::newRow("rolled back by the first read") << false;
+        QTest::addColumn<int>("riavvio");
+        QTest::newRow("the program starts again") << int(Riavvio::Programma);
+        QTest::newRow("the data folder is prepared") << int(Riavvio::Cartella);
+        QTest::newRow("the first read alone") << int(Riavvio::PrimaLettura);
     }
 
     void riletturaDopoUnCrash()
     {
-        QFETCH(bool, allAvvio);
+        QFETCH(int, riavvio);
         QTemporaryDir tmp;
         const QString dir = tmp.path() + QStringLiteral("/dati");
         QString errore;
@@ -93,8 +97,18 @@ private slots:
         QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
         QCOMPARE(letturaSemplice(path), SQLITE_READONLY_ROLLBACK);
 
-        if (allAvvio)
-            QVERIFY(DataFolder::recuperaDatabase(dir));
+        if (riavvio == int(Riavvio::Programma)) {
+            // The program's own start, in the mode that needs no display.
+            QProcess programma;
+            programma.start(testsupport::buildDir() + QStringLiteral("/bin/ordivo"),
+                            {QStringLiteral("--prepare-only"), QStringLiteral("--data-dir"), dir});
+            QVERIFY(programma.waitForFinished(60000));
+            QCOMPARE(programma.exitCode(), 0);
+            QCOMPARE(letturaSemplice(path), SQLITE_OK);
+        } else if (riavvio == int(Riavvio::Cartella)) {
+            QVERIFY(DataFolder::prepare(dir, testsupport::assetDir(), &errore));
+            QCOMPARE(letturaSemplice(path), SQLITE_OK);
+        }
 
         // The first-run lookup lists the agents as they were before the interrupted write.
         QString messaggio;
