@@ -114,6 +114,7 @@ public:
     // at start before anything reads. True when the file is sound or missing; false, with the
     // reason, when it cannot be opened for writing.
     static bool recupera(const QString& path, QString* error = nullptr);
+
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&&) = delete;
