@@ -671,40 +671,38 @@ void FlatGridControl::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-// The next usable body row from `from`, |delta| rows on (hidden rows do not count); stays
-// within the body and on `from` when there is none.
-int FlatGridControl::stepRow(int from, int delta) const
+namespace {
+// The usable entry |delta| steps on from `from` along one axis (rows or columns, numbered from
+// 1, sizes of 0 hidden and skipped), staying after the `fixed` heading entries; 0 when there is
+// none.
+int stepAlong(const QVector<int>& sizes, int fixed, int from, int delta)
 {
-    const int first = m_fixedRows + 1;
-    int r = qMax(from, first - 1);
-    int best = usableRow(from) && from >= first ? from : 0;
+    const int first = fixed + 1;
+    const int last = static_cast<int>(sizes.size());
+    auto usable = [&](int i) { return i >= first && i <= last && sizes.at(i - 1) > 0; };
+    int i = qMax(from, first - 1);
+    int best = usable(from) ? from : 0;
     for (int left = std::abs(delta); left > 0;) {
-        r += delta > 0 ? 1 : -1;
-        if (r < first || r > tableRows())
+        i += delta > 0 ? 1 : -1;
+        if (i < first || i > last)
             break;
-        if (usableRow(r)) {
-            best = r;
+        if (usable(i)) {
+            best = i;
             --left;
         }
     }
     return best;
 }
+} // namespace
+
+int FlatGridControl::stepRow(int from, int delta) const
+{
+    return stepAlong(m_rowHeights, m_fixedRows, from, delta);
+}
 
 int FlatGridControl::stepCol(int from, int delta) const
 {
-    const int first = m_fixedCols + 1;
-    int c = qMax(from, first - 1);
-    int best = usableCol(from) && from >= first ? from : 0;
-    for (int left = std::abs(delta); left > 0;) {
-        c += delta > 0 ? 1 : -1;
-        if (c < first || c > tableCols())
-            break;
-        if (usableCol(c)) {
-            best = c;
-            --left;
-        }
-    }
-    return best;
+    return stepAlong(m_colWidths, m_fixedCols, from, delta);
 }
 
 void FlatGridControl::moveCurrent(int row, int col)
@@ -728,14 +726,7 @@ void FlatGridControl::focusInEvent(QFocusEvent* event)
         m_keyCol = stepCol(m_fixedCols, 1);
         Refresh();
     }
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void FlatGridControl::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
+    QWidget::focusInEvent(event); // repaints, with the frame
 }
 
 void FlatGridControl::leaveEvent(QEvent* event)

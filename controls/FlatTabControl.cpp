@@ -381,17 +381,6 @@ void FlatTabControl::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-void FlatTabControl::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void FlatTabControl::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
-}
 
 void FlatTabControl::writeProperties(QVariantMap& bag) const
 {

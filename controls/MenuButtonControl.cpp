@@ -502,17 +502,6 @@ void MenuButtonControl::keyPressEvent(QKeyEvent* event)
         event->ignore();
 }
 
-void MenuButtonControl::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void MenuButtonControl::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
-}
 
 void MenuButtonControl::keyReleaseEvent(QKeyEvent* event)
 {
