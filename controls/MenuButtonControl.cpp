@@ -62,7 +62,7 @@ MenuButtonControl::MenuButtonControl(QWidget* parent)
 {
     setObjectName(QStringLiteral("MenuButtonControl"));
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus); // until EventEnabled
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(m_imageWidth + 10, m_imageHeight + 10);
 }

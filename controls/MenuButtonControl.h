@@ -79,7 +79,12 @@ public:
     bool menuExpanded() const { return m_menuExpanded; }
     bool menuOnDrawing() const { return m_menuOnDrawing; }
     bool eventEnabled() const { return m_eventEnabled; }
-    void setEventEnabled(bool on) { m_eventEnabled = on; }
+    // A control that ignores input is left out of the focus chain.
+    void setEventEnabled(bool on)
+    {
+        m_eventEnabled = on;
+        setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    }
 
     // The item table (1-based; out-of-range indexes read empty and are not written).
     Q_INVOKABLE QString MenuLabels(int i) const;

@@ -220,6 +220,7 @@ private slots:
     {
         auto* m = make(MenuButtonControl::styleCombo);
         m->setEventEnabled(false);
+        QCOMPARE(m->focusPolicy(), Qt::NoFocus);
         QTest::keyClick(m, Qt::Key_F4);
         QTest::keyClick(m, Qt::Key_Space);
         QVERIFY(!m->menuExpanded());
