@@ -278,11 +278,8 @@ private slots:
     // notice and the keys follow.
     void enabledIsQWidgetsOwnState_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("through FlatButton") << "button";
-        QTest::newRow("through QWidget pointer") << "widget";
-        QTest::newRow("as a property") << "property";
-        QTest::newRow("disabled parent") << "parent";
+        addEnablingWays();
+        QTest::newRow("FlatButton's own") << QStringLiteral("button");
     }
     void enabledIsQWidgetsOwnState()
     {
@@ -297,12 +294,8 @@ private slots:
         auto set = [&](bool on) {
             if (how == QLatin1String("button"))
                 b->setEnabled(on);
-            else if (how == QLatin1String("widget"))
-                static_cast<QWidget*>(b)->setEnabled(on);
-            else if (how == QLatin1String("property"))
-                QVERIFY(b->setProperty("enabled", on));
             else
-                form.setEnabled(on);
+                setEnabledBy(how, b, on);
         };
         int keys = 0;
         connect(b, &FlatButton::KeyDown, [&](short&, short&) { ++keys; });

@@ -352,10 +352,7 @@ private slots:
 
     void disabledGridTakesNoInput_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("QWidget pointer") << "widget";
-        QTest::newRow("property") << "property";
-        QTest::newRow("parent") << "parent";
+        addEnablingWays();
     }
     void disabledGridTakesNoInput()
     {
@@ -365,12 +362,7 @@ private slots:
         g->resize(300, 100);
         form.show();
         QSignalSpy changed(g, &FlatGridControl::propertyChanged);
-        if (how == QLatin1String("widget"))
-            static_cast<QWidget*>(g)->setEnabled(false);
-        else if (how == QLatin1String("property"))
-            g->setProperty("enabled", false);
-        else
-            form.setEnabled(false);
+        setEnabledBy(how, g, false);
         QCOMPARE(g->property("enabled").toBool(), false);
         QVERIFY(changed.contains(QVariantList{QStringLiteral("Enabled")}));
         int clicks = 0, keys = 0;

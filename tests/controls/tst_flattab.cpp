@@ -203,10 +203,7 @@ private slots:
 
     void disabledStripTakesNoInput_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("QWidget pointer") << "widget";
-        QTest::newRow("property") << "property";
-        QTest::newRow("parent") << "parent";
+        addEnablingWays();
     }
     void disabledStripTakesNoInput()
     {
@@ -215,12 +212,7 @@ private slots:
         auto* t = new FlatTabControl(&form);
         build(*t, form, 1);
         form.show();
-        if (how == QLatin1String("widget"))
-            static_cast<QWidget*>(t)->setEnabled(false);
-        else if (how == QLatin1String("property"))
-            t->setProperty("enabled", false);
-        else
-            form.setEnabled(false);
+        setEnabledBy(how, t, false);
         QCOMPARE(t->property("enabled").toBool(), false);
         int shown = 0, clicks = 0;
         connect(t, &FlatTabControl::ShowTab, [&](short&, short&, short&, float&, float&) { ++shown; });
