@@ -98,21 +98,15 @@ void EseguiOperazioneOrdine(const QString& ordiniPath, const QString& operazione
 
 namespace {
 
-QString colonneRighe()
+// The row columns in table order; `copia` gives the select list of a copy instead: the number and
+// date as ?1 and ?2, a null quantity as "".
+QString colonneRighe(bool copia)
 {
-    QString c = QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, NETC_PROGRESSIVO, "
-                               "NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA");
+    QString c = copia ? QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, ?1, ?2, ")
+                      : QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, ");
+    c += QStringLiteral("NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA");
     for (int k = 1; k <= 20; ++k)
-        c += QStringLiteral(", NETC_QTATAGLIE%1").arg(k);
-    return c + QStringLiteral(", Prezzo_Uni, TOTALEQTA, DESC_ART, DESC_Col, NETC_PREZZO");
-}
-
-QString valoriRighe()
-{
-    QString c = QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, ?1, ?2, NETC_PROGRESSIVO, "
-                               "NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA");
-    for (int k = 1; k <= 20; ++k)
-        c += QStringLiteral(", coalesce(NETC_QTATAGLIE%1, '')").arg(k);
+        c += (copia ? QStringLiteral(", coalesce(NETC_QTATAGLIE%1, '')") : QStringLiteral(", NETC_QTATAGLIE%1")).arg(k);
     return c + QStringLiteral(", Prezzo_Uni, TOTALEQTA, DESC_ART, DESC_Col, NETC_PREZZO");
 }
 
@@ -151,8 +145,8 @@ EsitoDuplica DuplicaOrdine(const QString& ordiniPath, const RichiestaDuplica& r)
         esito.tipo = EsitoDuplica::OrigineMancante;
         return esito;
     }
-    esito.righe = db.execute(QStringLiteral("insert into ORDNETC (") + colonneRighe() + QStringLiteral(") select ")
-                                 + valoriRighe()
+    esito.righe = db.execute(QStringLiteral("insert into ORDNETC (") + colonneRighe(false) + QStringLiteral(") select ")
+                                 + colonneRighe(true)
                                  + QStringLiteral(" from ORDNETC where NETT_RIFORDINE=?3 order by rowid"),
                              {r.nuovo, data, r.origine});
 

@@ -3,20 +3,6 @@
 #include "data/Formati.h"
 #include "print/DocumentoStampa.h"
 
-namespace {
-
-void scrivi(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
-            Allineamento allineamento = AllineamentoTesto, int span = 1)
-{
-    CellaStampa& cella = t.cella(r, c);
-    cella.testo = testo;
-    cella.dimensione = punti;
-    cella.grassetto = grassetto;
-    cella.allineamento = allineamento;
-    cella.span = span;
-}
-
-} // namespace
 
 std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaStatistiche& d)
 {
@@ -32,14 +18,14 @@ std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaSta
         t.setRighe(7);
         t.setBordo(false);
         const bool prodotti = d.intestazioni.value(1) == testo("Articolo", "Product");
-        scrivi(t, 1, 1, prodotti ? testo("Report Articoli", "Report Products") : testo("Report Clienti", "Report Customers"),
+        scriviCella(t, 1, 1, prodotti ? testo("Report Articoli", "Report Products") : testo("Report Clienti", "Report Customers"),
                12, true, AllineamentoTesto, 3);
         // The product word stands for customers too, as the report has always printed it.
         if (d.top > 0)
-            scrivi(t, 2, 3, testo("Articoli ", "Products ") + QStringLiteral(" Top %1").arg(d.top), 8, true);
-        scrivi(t, 3, 1, testo("Ordini  dal ", "Orders  dal ") + d.dataInizio + QStringLiteral(" al ") + d.dataFine, 8, true,
+            scriviCella(t, 2, 3, testo("Articoli ", "Products ") + QStringLiteral(" Top %1").arg(d.top), 8, true);
+        scriviCella(t, 3, 1, testo("Ordini  dal ", "Orders  dal ") + d.dataInizio + QStringLiteral(" al ") + d.dataFine, 8, true,
                AllineamentoTesto, 3);
-        scrivi(t, 3, 4, testo("Articoli : ", "Products : ") + (d.articolo.isEmpty() ? testo(" Tutti", " All") : d.articolo), 8,
+        scriviCella(t, 3, 4, testo("Articoli : ", "Products : ") + (d.articolo.isEmpty() ? testo(" Tutti", " All") : d.articolo), 8,
                true, AllineamentoTesto, 2);
         QString stati;
         if (d.inviati)
@@ -48,9 +34,9 @@ std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaSta
             stati += testo(" Sospesi ", " Suspended");
         if (d.daInviare)
             stati += testo(" Da Inviare ", " To be sent ");
-        scrivi(t, 4, 1, testo("N° Ordini  ", "N° Orders  ") + d.numeroOrdini + QStringLiteral(" (") + stati + QStringLiteral(" )"),
+        scriviCella(t, 4, 1, testo("N° Ordini  ", "N° Orders  ") + d.numeroOrdini + QStringLiteral(" (") + stati + QStringLiteral(" )"),
                8, true, AllineamentoTesto, 3);
-        scrivi(t, 4, 4, testo("Clienti : ", "Customers : ") + (d.cliente.isEmpty() ? testo(" Tutti", " All") : d.cliente), 8,
+        scriviCella(t, 4, 4, testo("Clienti : ", "Customers : ") + (d.cliente.isEmpty() ? testo(" Tutti", " All") : d.cliente), 8,
                true, AllineamentoTesto, 2);
         doc->chiudiTabella();
     }
@@ -61,7 +47,7 @@ std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaSta
         TabellaStampa& t = doc->aggiungiTabella(formato, QStringLiteral("|||||||"), QString(), QColor(224, 223, 227));
         t.setBordo(false);
         for (int c = 1; c <= 6; ++c)
-            scrivi(t, 0, c, d.intestazioni.value(c - 1), 8, true, c <= 3 ? AllineamentoTesto : AllineamentoNumero);
+            scriviCella(t, 0, c, d.intestazioni.value(c - 1), 8, true, c <= 3 ? AllineamentoTesto : AllineamentoNumero);
         doc->chiudiTabella();
     }
     {
@@ -70,7 +56,7 @@ std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaSta
         t.setRighe(static_cast<int>(d.righe.size()) + 1);
         for (int r = 0; r < d.righe.size(); ++r)
             for (int c = 1; c <= 6; ++c)
-                scrivi(t, r + 1, c, d.righe[r].value(c - 1), 8, false, c <= 3 ? AllineamentoTesto : AllineamentoNumero);
+                scriviCella(t, r + 1, c, d.righe[r].value(c - 1), 8, false, c <= 3 ? AllineamentoTesto : AllineamentoNumero);
         doc->chiudiTabella();
     }
 
@@ -82,10 +68,10 @@ std::unique_ptr<DocumentoStampa> costruisciStampaStatistiche(const DatiStampaSta
         TabellaStampa& t = doc->aggiungiTabella(QStringLiteral("^1000|^2000|^3000|^1000|^1500|^1500"), QStringLiteral("|||||||"));
         t.setRighe(1);
         t.setBordo(false);
-        scrivi(t, 1, 4, QStringLiteral("Totali"), 8, false, AllineamentoNumero);
-        scrivi(t, 1, 5, d.totaleQuantita, 8, true, AllineamentoNumero);
-        scrivi(t, 1, 6, d.totaleValore, 8, true, AllineamentoNumero);
-        scrivi(t, 1, 1, testo("Stampa del ", "Print of ") + formatoData(d.oggi), 8, false, AllineamentoTesto, 2);
+        scriviCella(t, 1, 4, QStringLiteral("Totali"), 8, false, AllineamentoNumero);
+        scriviCella(t, 1, 5, d.totaleQuantita, 8, true, AllineamentoNumero);
+        scriviCella(t, 1, 6, d.totaleValore, 8, true, AllineamentoNumero);
+        scriviCella(t, 1, 1, testo("Stampa del ", "Print of ") + formatoData(d.oggi), 8, false, AllineamentoTesto, 2);
         doc->chiudiTabella();
     }
     doc->terminaDocumento();

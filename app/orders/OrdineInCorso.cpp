@@ -103,10 +103,7 @@ OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g),
     for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote, cmdEsci})
         b->installEventFilter(this);
 
-    if (m_g.inglese())
-        for (QWidget* w : {m_barra, static_cast<QWidget*>(m_testata), static_cast<QWidget*>(m_corpo),
-                           static_cast<QWidget*>(m_riepilogo)})
-            applicaTesti(w);
+    // The English texts come with the main window's load, once the stored language is known.
     m_testata->txtNordine->setReadOnly(true);
 }
 

@@ -627,3 +627,14 @@ bool DocumentoStampa::scriviPdf(const QString& percorso, QString* errore) const
     }
     return true;
 }
+
+void scriviCella(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
+                 Allineamento allineamento, int span)
+{
+    CellaStampa& cella = t.cella(r, c);
+    cella.testo = testo;
+    cella.dimensione = punti;
+    cella.grassetto = grassetto;
+    cella.allineamento = allineamento;
+    cella.span = span;
+}

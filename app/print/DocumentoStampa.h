@@ -118,6 +118,10 @@ private:
     CellaStampa m_scarto;
 };
 
+// Writes one cell with its size, weight, alignment and span, as the printed documents fill them.
+void scriviCella(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
+                 Allineamento allineamento = AllineamentoTesto, int span = 1);
+
 class DocumentoStampa
 {
 public:

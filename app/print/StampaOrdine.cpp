@@ -46,18 +46,6 @@ bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QString
     return true;
 }
 
-// Cell with the text alignment of the order layout.
-void scrivi(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
-            Allineamento all = AllineamentoTesto, int span = 1)
-{
-    CellaStampa& cella = t.cella(r, c);
-    cella.testo = testo;
-    cella.dimensione = punti;
-    cella.grassetto = grassetto;
-    cella.allineamento = all;
-    cella.span = span;
-}
-
 } // namespace
 
 QString testoPiedeOrdine()
@@ -178,17 +166,17 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
     {
         TabellaStampa& t = vsp.aggiungiTabella(QStringLiteral("^1000|^2260|^1000|^2060|"), QStringLiteral("||||"));
         t.setRighe(6);
-        scrivi(t, 1, 1, testata.stagione, 8, true, AllineamentoTesto, 4);
-        scrivi(t, 2, 1, L("Data Ordine", "Order Date"), 8, false);
-        scrivi(t, 2, 2, testata.dataOrdine, 9, false);
-        scrivi(t, 2, 3, L("N° Ordine", "N° Order"), 8, false);
-        scrivi(t, 2, 4, testata.numero, 9, true);
-        scrivi(t, 3, 1, L("Agente", "Agent"), 8, false);
-        scrivi(t, 3, 2, testata.agente, 9, false, AllineamentoTesto, 2);
-        scrivi(t, 4, 1, L("Consegna", "Delivery"), 8, false);
-        scrivi(t, 4, 2, testata.consegna, 9, false, AllineamentoTesto, 3);
-        scrivi(t, 5, 1, L("Listino", "Price List"), 8, false);
-        scrivi(t, 5, 2, testata.listino, 9, false, AllineamentoTesto, 3);
+        scriviCella(t, 1, 1, testata.stagione, 8, true, AllineamentoTesto, 4);
+        scriviCella(t, 2, 1, L("Data Ordine", "Order Date"), 8, false);
+        scriviCella(t, 2, 2, testata.dataOrdine, 9, false);
+        scriviCella(t, 2, 3, L("N° Ordine", "N° Order"), 8, false);
+        scriviCella(t, 2, 4, testata.numero, 9, true);
+        scriviCella(t, 3, 1, L("Agente", "Agent"), 8, false);
+        scriviCella(t, 3, 2, testata.agente, 9, false, AllineamentoTesto, 2);
+        scriviCella(t, 4, 1, L("Consegna", "Delivery"), 8, false);
+        scriviCella(t, 4, 2, testata.consegna, 9, false, AllineamentoTesto, 3);
+        scriviCella(t, 5, 1, L("Listino", "Price List"), 8, false);
+        scriviCella(t, 5, 2, testata.listino, 9, false, AllineamentoTesto, 3);
         vsp.chiudiTabella();
     }
     const double fineDatiOrdine = vsp.y();
@@ -211,8 +199,8 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             {L("Pag.", "Pay."), testata.pagamento, QString()},
         };
         for (int r = 1; r <= 8; ++r) {
-            scrivi(t, r, 2, righeCliente[r - 1][0], 8, false);
-            scrivi(t, r, 3, righeCliente[r - 1][1], 9, r == 1, AllineamentoTesto, r == 8 ? 3 : 1);
+            scriviCella(t, r, 2, righeCliente[r - 1][0], 8, false);
+            scriviCella(t, r, 3, righeCliente[r - 1][1], 9, r == 1, AllineamentoTesto, r == 8 ? 3 : 1);
             t.setAltezzaRiga(r, 250);
         }
         vsp.chiudiTabella();
@@ -244,25 +232,25 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             if (CaricaTaglieStampa(g, articolo, &messaggio)) {
                 for (int c = 1; c <= 19; ++c) {
                     const QString etichetta = c >= 5 && c <= 17 ? g.gTaglieStampa.value(c - 5) : QString();
-                    scrivi(t, r, c, etichetta, 6, true, AllineamentoNumero);
+                    scriviCella(t, r, c, etichetta, 6, true, AllineamentoNumero);
                 }
                 ++r;
                 t.setRighe(t.righe() + 1);
             } else {
                 aggiungiAvviso(avvisi, messaggio);
             }
-            scrivi(t, r, 1, articolo.trimmed(), 7, false);
-            scrivi(t, r, 2, righe.text(QStringLiteral("DESC_ART")).trimmed().left(20), 7, false);
-            scrivi(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
-            scrivi(t, r, 4, righe.text(QStringLiteral("DESC_Col")).trimmed().left(8), 7, false);
+            scriviCella(t, r, 1, articolo.trimmed(), 7, false);
+            scriviCella(t, r, 2, righe.text(QStringLiteral("DESC_ART")).trimmed().left(20), 7, false);
+            scriviCella(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
+            scriviCella(t, r, 4, righe.text(QStringLiteral("DESC_Col")).trimmed().left(8), 7, false);
             for (int k = 1; k <= 13; ++k) {
                 const QString q = righe.text(QStringLiteral("NETC_QTATAGLIE%1").arg(k));
-                scrivi(t, r, 4 + k, valOf(q) == 0 ? QString() : q.trimmed(), 7, false, AllineamentoNumero);
+                scriviCella(t, r, 4 + k, valOf(q) == 0 ? QString() : q.trimmed(), 7, false, AllineamentoNumero);
             }
             const QString totale = righe.text(QStringLiteral("TOTALEQTA"));
             const double prezzo = righe.value(QStringLiteral("NETC_PREZZO")).toDouble();
-            scrivi(t, r, 18, totale, 7, false, AllineamentoNumero);
-            scrivi(t, r, 19, formattaNumero(prezzo, QStringLiteral("###,##0.0#")), 7, false, AllineamentoNumero);
+            scriviCella(t, r, 18, totale, 7, false, AllineamentoNumero);
+            scriviCella(t, r, 19, formattaNumero(prezzo, QStringLiteral("###,##0.0#")), 7, false, AllineamentoNumero);
             const auto quantita = static_cast<qint32>(valOf(totale));
             totaleQuantita += quantita;
             totaleImporto += quantita * prezzo;
@@ -282,9 +270,9 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             QStringLiteral("^800|^2060|^610|^1170|384|384|384|384|384|384|384|384|384|284|284|648|^600|^730"),
             QStringLiteral("||||||||||||||||||||"));
         t.setRighe(1);
-        scrivi(t, 1, 16, QStringLiteral("Totale"), 7, true);
-        scrivi(t, 1, 17, formattaNumero(totaleQuantita, QStringLiteral("###,##0")), 7, true, AllineamentoNumero);
-        scrivi(t, 1, 18, formattaNumero(totaleImporto, QStringLiteral("###,##0.#0")), 7, true, AllineamentoNumero);
+        scriviCella(t, 1, 16, QStringLiteral("Totale"), 7, true);
+        scriviCella(t, 1, 17, formattaNumero(totaleQuantita, QStringLiteral("###,##0")), 7, true, AllineamentoNumero);
+        scriviCella(t, 1, 18, formattaNumero(totaleImporto, QStringLiteral("###,##0.#0")), 7, true, AllineamentoNumero);
         vsp.chiudiTabella();
     }
 

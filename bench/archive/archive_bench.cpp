@@ -17,15 +17,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
-{
-    banco::misura(nome, volte, obiettivoMs, op, "rows", 24, 1);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -47,10 +38,10 @@ int main(int argc, char** argv)
     w.show();
     QCoreApplication::processEvents();
     auto* lista = w.findChild<FlexGrid*>(QStringLiteral("flxOrdini"));
-    misura("archive-list-30k:", 9, 300, [&] {
+    banco::misura("archive-list-30k:", 9, 300, [&] {
         w.cmdMostra_Click();
         return lista->rows() - 1;
-    });
+    }, "rows", 24, 1);
 
     w.mostraStatistiche();
     for (const char* c : {"Check7", "Check8", "Check9"})
@@ -58,14 +49,14 @@ int main(int argc, char** argv)
     w.findChild<QLineEdit*>(QStringLiteral("txtDataInizio"))->setText(QStringLiteral("01/07/2026"));
     w.findChild<QLineEdit*>(QStringLiteral("txtDataFine"))->setText(QStringLiteral("31/12/2026"));
     auto* griglia = w.findChild<FlexGrid*>(QStringLiteral("flxStatistiche"));
-    misura("stats-products-30k:", 9, 300, [&] {
+    banco::misura("stats-products-30k:", 9, 300, [&] {
         w.cmdStat_Click(ModoStatistica::Articolo);
         return griglia->rows() - 1;
-    });
-    misura("stats-customers-30k:", 9, 300, [&] {
+    }, "rows", 24, 1);
+    banco::misura("stats-customers-30k:", 9, 300, [&] {
         w.cmdStat_Click(ModoStatistica::Clienti);
         return griglia->rows() - 1;
-    });
+    }, "rows", 24, 1);
 
     // A 300-row order to copy, each run under a new number.
     const QString ordini = g.fileOrdini();
@@ -88,10 +79,10 @@ int main(int argc, char** argv)
         tx.commit();
     }
     int prossimo = 900001;
-    misura("duplicate-300:", 15, 50, [&] {
+    banco::misura("duplicate-300:", 15, 50, [&] {
         const EsitoDuplica e = DuplicaOrdine(ordini, {QStringLiteral("900000"), formatoZeri(prossimo++, 6),
                                                       QDate(2027, 1, 10), QStringLiteral("COPIA")});
         return e.righe;
-    });
+    }, "rows", 24, 1);
     return 0;
 }

@@ -86,7 +86,9 @@ private slots:
         chiudiDalGestore(altra);
         QVERIFY(!a.finito);
         QVERIFY(menu && menu->isVisible());
-        QVERIFY(MessageBox::history().isEmpty());
+        // The empty archive says so each time it opens; nothing else is asked or told.
+        for (const auto& m : MessageBox::history())
+            QCOMPARE(m.text, lingua == QLatin1String("IN") ? QStringLiteral("No order found") : QStringLiteral("Nessun ordine trovato"));
     }
 
     // The main window closed by the window manager ends the program like its "Esci", whatever
