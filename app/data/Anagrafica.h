@@ -39,6 +39,22 @@ inline bool ApriZoom(Globali& g, const QString& kind, const QString& articolo = 
     return CaricaZoom(g, kind, -1, QString(), articolo, messaggio);
 }
 
+// Many questions on one connection, for work that asks them row after row (the order check asks
+// four per row). Throws DbError when the master data cannot be opened or a statement fails.
+class ConsultaAnagrafica
+{
+public:
+    explicit ConsultaAnagrafica(const Globali& g);
+    // As LeggiDescrizione and LeggiPrezzo below.
+    QString descrizione(const QString& code, const QString& kind);
+    double prezzo(const QString& ditta, const QString& articolo, const QString& listino, const QString& stagione,
+                  double quantita);
+
+private:
+    const Globali& g;
+    Database m_db;
+};
+
 // The description of a code by kind ("articolo", "cliente(i)", "stagione", "listino", "consegna",
 // "colore(i)", "varianti"); "" when there is none. For colours and variants the code is
 // "article,colour".
