@@ -510,6 +510,19 @@ ConsultaAnagrafica::ConsultaAnagrafica(const Globali& g)
     registerLike(m_db);
 }
 
+QVariant ConsultaAnagrafica::primo(const QString& sql, const QVariantList& params)
+{
+    auto it = m_istruzioni.find(sql);
+    if (it == m_istruzioni.end())
+        it = m_istruzioni.emplace(sql, m_db.prepare(sql)).first;
+    Statement& st = it->second;
+    st.reset();
+    st.bindAll(params);
+    const QVariant v = st.step() ? st.column(0) : QVariant();
+    st.reset(); // no read left open between questions
+    return v;
+}
+
 QString ConsultaAnagrafica::descrizione(const QString& code, const QString& kind)
 {
     const QString lower = kind.toLower();
@@ -562,7 +575,7 @@ QString ConsultaAnagrafica::descrizione(const QString& code, const QString& kind
         return QString();
     }
 
-    const QVariant v = m_db.scalar(sql + QStringLiteral(" LIMIT 1"), params);
+    const QVariant v = primo(sql + QStringLiteral(" LIMIT 1"), params);
     const QString text = v.isNull() ? QString() : v.toString();
     return lower == QLatin1String("consegna") ? dataVisibile(text) : text;
 }
@@ -570,13 +583,10 @@ QString ConsultaAnagrafica::descrizione(const QString& code, const QString& kind
 double ConsultaAnagrafica::prezzo(const QString& ditta, const QString& articolo, const QString& listino,
                                   const QString& stagione, double quantita)
 {
-    Statement st = m_db.prepare(QStringLiteral(
-        "SELECT PrezzoEuro FROM Listini WHERE ditta = ?1 AND listino = ?2 AND articolo = ?3 AND stagione = ?4"));
-    st.bindAll({ditta, listino, articolo, stagione});
-    if (!st.step())
-        return 0.0;
-    const QVariant prezzo = st.column(0);
-    // A listed article without a price costs nothing rather than stopping the order.
+    const QVariant prezzo = primo(QStringLiteral("SELECT PrezzoEuro FROM Listini WHERE ditta = ?1 AND listino = ?2"
+                                                 " AND articolo = ?3 AND stagione = ?4"),
+                                  {ditta, listino, articolo, stagione});
+    // No row, or a listed article without a price costs nothing rather than stopping the order.
     if (prezzo.isNull())
         return 0.0;
     const double unitario = prezzo.typeId() == QMetaType::QString ? valOf(prezzo.toString()) : prezzo.toDouble();

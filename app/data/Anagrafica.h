@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <array>
+#include <map>
 #include <optional>
 
 // The shared questions every screen asks the master data ("Anagrafica.mdb"). No widgets here: each
@@ -51,8 +52,12 @@ public:
                   double quantita);
 
 private:
+    // The first field of the first row; each statement is prepared once per connection.
+    QVariant primo(const QString& sql, const QVariantList& params);
+
     const Globali& g;
     Database m_db;
+    std::map<QString, Statement> m_istruzioni; // after m_db: finalized before it closes
 };
 
 // The description of a code by kind ("articolo", "cliente(i)", "stagione", "listino", "consegna",
