@@ -21,13 +21,14 @@ Stato& stato()
 namespace Ricerca {
 
 bool scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt, const QString& titoloEn,
-            int larghezzaTwips, int altezzaTwips)
+            int larghezzaTwips, int altezzaTwips, const QString& articolo)
 {
-    const Apertura a{kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips};
+    const Apertura a{kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips, articolo};
     stato().storia.append(a);
     if (stato().risponditore)
         return stato().risponditore(g, a);
-    return frmZoom::scegli(g, opener, kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips);
+    return frmZoom::scegli(g, opener, kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips, frmZoom::Modo::Ricerca,
+                           articolo);
 }
 
 void setRisponditore(Risponditore risponditore) { stato().risponditore = std::move(risponditore); }

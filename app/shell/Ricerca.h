@@ -13,8 +13,9 @@ class QWidget;
 // g.gValoreZoom (code) and g.gDescrizioneZoom (description).
 namespace Ricerca {
 
+// `articolo`: for the colour kinds, the article whose colours are listed.
 bool scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt, const QString& titoloEn,
-            int larghezzaTwips, int altezzaTwips);
+            int larghezzaTwips, int altezzaTwips, const QString& articolo = QString());
 
 // Test hooks, as for message boxes: with an answerer set no dialog opens; the answerer puts its
 // choice into the globals and says whether it confirmed. Every opening is recorded.
@@ -24,6 +25,7 @@ struct Apertura {
     QString titoloEn;
     int larghezzaTwips;
     int altezzaTwips;
+    QString articolo = QString();
 };
 using Risponditore = std::function<bool(Globali& g, const Apertura& apertura)>;
 void setRisponditore(Risponditore risponditore);

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
 #include "shell/Lingua.h"
@@ -68,6 +69,9 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);
+
+    m_ordine = new OrdineInCorso(m_g, this);
+    connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
 
     ui->Picture1->setPixmap(Aspetto::immagine(QStringLiteral("logo.svg"), QSize(40, 40), devicePixelRatioF()));
     ui->Label2->installEventFilter(this);

@@ -7,6 +7,7 @@
 struct Globali;
 class FlatButton;
 class frmSettaggi;
+class OrdineInCorso;
 namespace Ui { class frmMenu; }
 
 // The main window: a title strip that is also the drag handle, and panels stacked in one place of
@@ -50,6 +51,9 @@ public:
     // The system menu bit the window carries while minimised.
     bool menuDiSistema() const { return m_menuDiSistema; }
 
+    // The order in progress: toolbar and order panels (header, rows, summary).
+    OrdineInCorso* ordine() const { return m_ordine; }
+
     // The title strip after a settings change.
     void aggiornaTitolo(const QString& agente, const QString& stagione);
 
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<Ui::frmMenu> ui;
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;
+    OrdineInCorso* m_ordine = nullptr;
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;
     bool m_menuDiSistema = false;

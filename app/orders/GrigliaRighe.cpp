@@ -1,0 +1,157 @@
+#include "orders/GrigliaRighe.h"
+
+#include "data/CopiaLavoro.h"
+#include "orders/ModelloRighe.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+GrigliaRighe::GrigliaRighe(QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("grdDati"));
+    setItemDelegate(new DelegatoRighe(this));
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setMinimumSectionSize(8);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setStyleSheet(QStringLiteral("QTableView#grdDati { gridline-color: rgb(200,200,180); }"
+                                 "QTableView#grdDati::item:focus { border: 2px solid rgb(125,125,79); }"
+                                 "QTableView#grdDati::item:selected { background: rgb(236,236,214); color: rgb(40,40,35); }"));
+}
+
+ModelloRighe* GrigliaRighe::modello() const
+{
+    return qobject_cast<ModelloRighe*>(model());
+}
+
+void GrigliaRighe::vaiA(int riga, int colonna)
+{
+    if (!model() || riga < 0 || riga >= model()->rowCount() || colonna < 0 || colonna >= model()->columnCount())
+        return;
+    setCurrentIndex(model()->index(riga, colonna));
+}
+
+int GrigliaRighe::righeVisibili() const
+{
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? viewport()->height() / h : 0;
+}
+
+QString GrigliaRighe::testoCorrente() const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(m_editor))
+        return e->text();
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.data(Qt::EditRole).toString() : QString();
+}
+
+void GrigliaRighe::chiudiEditor()
+{
+    if (m_editor) {
+        QWidget* e = m_editor;
+        commitData(e);
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool GrigliaRighe::tastoQuantitaAmmesso(const QString& testoCella, QChar carattere, bool backspace)
+{
+    if (testoCella.size() >= 3)
+        return false;
+    return backspace || (carattere >= QLatin1Char('0') && carattere <= QLatin1Char('9'));
+}
+
+bool GrigliaRighe::filtraCarattere(QKeyEvent* event, const QString& testoCella) const
+{
+    const int col = colonnaCorrente();
+    if (col < colPrimaTaglia || col > colUltimaTaglia)
+        return false;
+    const bool backspace = event->key() == Qt::Key_Backspace;
+    const QString t = event->text();
+    if (!backspace && (t.isEmpty() || !t.at(0).isPrint()))
+        return false; // not a character: navigation and function keys are not filtered
+    return !tastoQuantitaAmmesso(testoCella, backspace ? QChar() : t.at(0), backspace);
+}
+
+void GrigliaRighe::keyPressEvent(QKeyEvent* event)
+{
+    bool gestito = false;
+    emit tasto(event->key(), event->modifiers(), &gestito);
+    if (gestito) {
+        event->accept();
+        return;
+    }
+    if (filtraCarattere(event, testoCorrente())) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool GrigliaRighe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int k = ke->key();
+        const bool comando = k == Qt::Key_Return || k == Qt::Key_Enter || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
+        if (comando) {
+            // The typed text is kept, then the key acts as on the grid.
+            chiudiEditor();
+            keyPressEvent(ke);
+            return true;
+        }
+        auto* le = qobject_cast<QLineEdit*>(m_editor);
+        // A selection is replaced by what is typed, so it counts as gone.
+        const QString testo = le ? (le->hasSelectedText() ? QString() : le->text()) : QString();
+        if (filtraCarattere(ke, testo))
+            return true;
+    }
+    return watched == m_editor ? false : QTableView::eventFilter(watched, event);
+}
+
+void GrigliaRighe::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit tastoDestro(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+DelegatoRighe::DelegatoRighe(GrigliaRighe* griglia) : QStyledItemDelegate(griglia), m_griglia(griglia) {}
+
+QWidget* DelegatoRighe::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* le = qobject_cast<QLineEdit*>(e)) {
+        le->setFrame(false);
+        le->setAlignment(index.column() >= colPrimaTaglia && index.column() <= colUltimaTaglia ? Qt::AlignCenter
+                                                                                                : Qt::AlignLeft);
+    }
+    m_griglia->m_editor = e;
+    return e;
+}
+
+void DelegatoRighe::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (m_griglia->m_editor == editor)
+        m_griglia->m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool DelegatoRighe::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid sees the editor's keys before the delegate's own Enter and Tab handling.
+    if (m_griglia->eventFilter(watched, event))
+        return true;
+    return QStyledItemDelegate::eventFilter(watched, event);
+}

@@ -1,0 +1,548 @@
+#include "orders/OrdineInCorso.h"
+
+#include "FlatButton.h"
+#include "data/Anagrafica.h"
+#include "data/ControlloDati.h"
+#include "data/CopiaLavoro.h"
+#include "data/Globali.h"
+#include "data/Ordini.h"
+#include "orders/CorpoOrdine.h"
+#include "orders/GrigliaRighe.h"
+#include "orders/RiepilogoOrdine.h"
+#include "orders/TestataOrdine.h"
+#include "shell/Aspetto.h"
+#include "shell/Lingua.h"
+#include "shell/MessageBox.h"
+#include "shell/Ricerca.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSettaggi.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag)
+{
+    auto* b = new FlatButton(parent);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(testo);
+    b->setProperty("Tag", QString::number(tag));
+    b->setMinimumSize(96, 30);
+    b->setMaximumSize(96, 30);
+    b->setFocusPolicy(Qt::StrongFocus);
+    Aspetto::preparaBottone(b, Aspetto::sfondo);
+    b->hide();
+    return b;
+}
+
+QString oggi()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void inserisci(QWidget* posto, QWidget* contenuto)
+{
+    if (!posto)
+        return;
+    if (QLayout* l = posto->layout())
+        l->addWidget(contenuto);
+}
+
+}
+
+OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g), m_menu(menu)
+{
+    m_barra = new QWidget(menu);
+    m_barra->setObjectName(QStringLiteral("barraOrdine"));
+    auto* h = new QHBoxLayout(m_barra);
+    h->setContentsMargins(16, 6, 16, 0);
+    h->setSpacing(8);
+    cmdEsci = bottone(m_barra, "cmdEsci", QStringLiteral("Esci"), 227);
+    cmdTestata = bottone(m_barra, "cmdTestata", QStringLiteral("Testata"), 200);
+    cmdOrdine = bottone(m_barra, "cmdOrdine", QStringLiteral("Ordine"), 201);
+    cmdNote = bottone(m_barra, "cmdNote", QStringLiteral("Note"), 202);
+    cmdModificaOrdine = bottone(m_barra, "cmdModificaOrdine", QStringLiteral("Modifica"), 225);
+    cmdStampa = bottone(m_barra, "cmdStampa", QStringLiteral("Stampa"), 226);
+    for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote, cmdModificaOrdine, cmdStampa})
+        h->addWidget(b);
+    h->addStretch(1);
+    h->addWidget(cmdEsci);
+    if (auto* l = qobject_cast<QBoxLayout*>(menu->layout()))
+        l->insertWidget(1, m_barra);
+
+    m_testata = new TestataOrdine(menu->pannello(QStringLiteral("frmOrdineTestata")));
+    inserisci(menu->pannello(QStringLiteral("frmOrdineTestata")), m_testata);
+    m_corpo = new CorpoOrdine(g, menu->pannello(QStringLiteral("frmOrdineCorpo")));
+    inserisci(menu->pannello(QStringLiteral("frmOrdineCorpo")), m_corpo);
+    m_riepilogo = new RiepilogoOrdine(g, menu->pannello(QStringLiteral("frmRegistra")));
+    inserisci(menu->pannello(QStringLiteral("frmRegistra")), m_riepilogo);
+    m_testata->setDopoListino(cmdOrdine);
+
+    auto clic = [this](FlatButton* b, auto azione) {
+        connect(b, &FlatButton::Click, this, [b, azione] {
+            if (b->isEnabled())
+                azione();
+        });
+    };
+    clic(cmdTestata, [this] { mostraTestata(); });
+    clic(cmdOrdine, [this] { passaAlleRighe(); });
+    clic(cmdNote, [this] { passaAlRiepilogo(); });
+    clic(cmdModificaOrdine, [this] { modificaOrdine(); });
+    clic(cmdStampa, [this] { emit stampaOrdine(numeroOrdine()); });
+    clic(cmdEsci, [this] { esci(); });
+    connect(m_testata->cmdConsegna, &QPushButton::clicked, this, [this] { apriRicerca(QStringLiteral("consegna")); });
+    connect(m_testata->cmdClienti, &QPushButton::clicked, this, [this] { apriRicerca(QStringLiteral("clienti")); });
+    connect(m_testata->cmdListino, &QPushButton::clicked, this, [this] { apriRicerca(QStringLiteral("listino")); });
+    connect(m_testata, &TestataOrdine::ricerca, this, &OrdineInCorso::apriRicerca);
+    for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote, cmdEsci})
+        b->installEventFilter(this);
+
+    if (m_g.inglese())
+        for (QWidget* w : {m_barra, static_cast<QWidget*>(m_testata), static_cast<QWidget*>(m_corpo),
+                           static_cast<QWidget*>(m_riepilogo)})
+            applicaTesti(w);
+    m_testata->txtNordine->setReadOnly(true);
+}
+
+OrdineInCorso::~OrdineInCorso() = default;
+
+bool OrdineInCorso::modalitaModificabile() const
+{
+    return !m_g.gOrdineMostrato || m_g.gModificaInCorso;
+}
+
+QString OrdineInCorso::numeroOrdine() const
+{
+    return m_testata->txtNordine->text().trimmed();
+}
+
+void OrdineInCorso::mostraPannello(const char* nome)
+{
+    m_menu->mostraPannello(QString::fromLatin1(nome));
+}
+
+void OrdineInCorso::nascondiPannello(const char* nome)
+{
+    if (QWidget* p = m_menu->pannello(QString::fromLatin1(nome)))
+        p->hide();
+}
+
+bool OrdineInCorso::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_F1 && !m_menu->pannello(QStringLiteral("frmOrdineCorpo"))->isHidden()) {
+            m_corpo->vaiAllaGriglia();
+            return true;
+        }
+        // Enter on "Ordine" passes to the rows only from the header.
+        if (watched == cmdOrdine && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && !m_menu->pannello(QStringLiteral("frmOrdineCorpo"))->isHidden())
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Header -----------------------------------------------------------------------------------
+
+void OrdineInCorso::BloccaTestata(bool blocca)
+{
+    m_testata->txtNordine->setReadOnly(blocca);
+    m_testata->txtDataOrdine->setReadOnly(blocca);
+    m_testata->txtDataConsegna->setReadOnly(blocca);
+    // The price list is chosen, never typed: it stays read-only either way.
+    m_testata->cmdClienti->setEnabled(!blocca);
+    m_testata->cmdListino->setEnabled(!blocca);
+    m_testata->cmdConsegna->setEnabled(!blocca);
+}
+
+void OrdineInCorso::svuotaTestata()
+{
+    TestataOrdine* t = m_testata;
+    for (QLineEdit* e : {t->txtNordine, t->txtDataConsegna, t->txtDescConsegna, t->txtCliente, t->txtListino})
+        e->clear();
+    for (QLineEdit* e : t->dettagliCliente())
+        e->clear();
+    m_riepilogo->txtNote->clear();
+    m_g.gCliente.clear();
+    m_g.gListino.clear();
+    m_g.gConsegna.clear();
+    m_g.gCodPagamento.clear();
+}
+
+void OrdineInCorso::nuovoOrdine()
+{
+    m_g.gCopiaSalvata = false;
+    for (FlatButton* b : {cmdNote, cmdTestata, cmdOrdine, cmdModificaOrdine, cmdEsci, cmdStampa}) {
+        b->show();
+        b->setEnabled(b == cmdOrdine || b == cmdEsci);
+    }
+    m_g.gTestataConfermata = false;
+    m_g.gOrdineMostrato = false;
+    m_g.gModificaInCorso = false;
+    mostraTestata();
+    m_testata->txtDataOrdine->setText(oggi());
+    svuotaTestata();
+    m_numeroProprio.clear();
+    BloccaTestata(false);
+    const std::optional<PropostaNumero> p =
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
+    if (p)
+        m_testata->txtNordine->setText(p->numero);
+    m_testata->txtDescConsegna->setFocus(Qt::OtherFocusReason);
+}
+
+void OrdineInCorso::mostraTestata()
+{
+    if (cmdNote->isEnabled() || m_g.gTestataConfermata || m_g.gOrdineMostrato) {
+        BloccaTestata(true);
+    } else {
+        BloccaTestata(false);
+        m_testata->txtDataOrdine->setText(oggi());
+    }
+    m_menu->CaricaSettaggi(QStringLiteral("stagione"), false);
+    nascondiPannello("frmSettaggi");
+    nascondiPannello("frmOrdineCorpo");
+    nascondiPannello("frmMostraMenu");
+    mostraPannello("frmOrdineTestata");
+    cmdEsci->show();
+}
+
+void OrdineInCorso::mostraCliente(const QString& conto)
+{
+    QString messaggio;
+    const std::optional<DatiCliente> d = CaricaDatiCliente(m_g, conto, &messaggio);
+    if (!messaggio.isEmpty())
+        MessageBox::inform(m_menu, MessageBox::Critical, titoloProgramma(), messaggio);
+    TestataOrdine* t = m_testata;
+    for (QLineEdit* e : t->dettagliCliente())
+        e->clear();
+    if (!d)
+        return;
+    t->txtCli_indirizzo->setText(d->indirizzo);
+    t->txtCli_Localita->setText(d->localita);
+    t->txtCli_Cap->setText(d->cap);
+    t->txtCli_Zona->setText(d->zona);
+    t->txtCli_Prov->setText(d->provincia);
+    t->txtCli_Stato->setText(d->nazione);
+    t->txtCli_Pagamento->setText(d->descPagamento);
+    t->txtCli_PIVA->setText(d->piva);
+    t->txtCli_Porto->setText(d->descPorto);
+    t->txtCli_Spedizione->setText(d->descSpedizioniere);
+    t->txtCli_Vettore->setText(d->banca);
+    t->txtCli_Tel->setText(d->telefono);
+    t->txtCli_Fax->setText(d->fax);
+    t->txtCli_Consegna->setText(d->abi);
+    t->txtCli_CAB->setText(d->cab);
+    t->txtCli_CF->setText(d->codiceFiscale);
+    m_g.gCodPagamento = d->codPagamento;
+    t->txtCli_codiceCli->setText(m_g.gCliente);
+}
+
+void OrdineInCorso::apriRicerca(const QString& tipo)
+{
+    TestataOrdine* t = m_testata;
+    QLineEdit* casella = nullptr;
+    bool scelto = false;
+    if (tipo == QLatin1String("clienti")) {
+        if (!t->cmdClienti->isEnabled())
+            return;
+        casella = t->txtCliente;
+        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        if (scelto) {
+            m_g.gCliente = m_g.gValoreZoom;
+            t->txtCliente->setText(m_g.gDescrizioneZoom);
+            mostraCliente(m_g.gCliente);
+        }
+    } else if (tipo == QLatin1String("listino")) {
+        if (!t->cmdListino->isEnabled())
+            return;
+        casella = t->txtListino;
+        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Listino"), QStringLiteral("Price List"), 9025, 6000);
+        if (scelto) {
+            m_g.gListino = m_g.gValoreZoom;
+            t->txtListino->setText(m_g.gDescrizioneZoom);
+        }
+    } else if (tipo == QLatin1String("consegna")) {
+        if (!t->cmdConsegna->isEnabled())
+            return;
+        casella = t->txtDescConsegna;
+        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("  Consegna"), QStringLiteral("Delivery"), 8025, 5355);
+        if (scelto) {
+            m_g.gConsegna = m_g.gValoreZoom;
+            t->txtDescConsegna->setText(m_g.gDescrizioneZoom);
+            t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
+        }
+    }
+    // Back on the box: a filled one hands the focus on to the next question.
+    if (casella) {
+        casella->clearFocus();
+        casella->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool OrdineInCorso::controllaTestata()
+{
+    TestataOrdine* t = m_testata;
+    auto ferma = [this](QWidget* fuoco, const QString& it, const QString& en, bool seleziona) {
+        avvisa(m_g, m_menu, it, en);
+        fuoco->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(fuoco); e && seleziona)
+            e->selectAll();
+        return false;
+    };
+    const QDate data = QDate::fromString(t->txtDataOrdine->text().trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!data.isValid())
+        return ferma(t->txtDataOrdine, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
+                     QStringLiteral("Please insert order date in the correct format "), true);
+    t->txtDataOrdine->setText(data.toString(QStringLiteral("dd/MM/yyyy")));
+    if (valOf(t->txtNordine->text().trimmed()) == 0)
+        return ferma(t->txtNordine, QStringLiteral("Inserire  Numero ordine correttamente"),
+                     QStringLiteral("Please correctly insert the order Number"), false);
+    t->txtNordine->setText(t->txtNordine->text().trimmed());
+    if (t->txtDescConsegna->text().trimmed().isEmpty())
+        return ferma(t->txtDescConsegna, QStringLiteral("Inserire Data Consegna ordine"),
+                     QStringLiteral("Please insert the order Delivery Date"), true);
+    if (m_g.gCliente.trimmed().isEmpty())
+        return ferma(t->cmdClienti, QStringLiteral("Inserire Cliente valido"), QStringLiteral("Please insert a valid Customer"),
+                     false);
+    if (m_g.gListino.trimmed().isEmpty())
+        return ferma(t->cmdListino, QStringLiteral("Inserire Listino valido"),
+                     QStringLiteral("Please insert a valid price list"), false);
+    // One number, one order: a number another stored order has is refused, with the next free one.
+    const QString numero = formatoZeri(static_cast<qlonglong>(valOf(numeroOrdine())), 6);
+    if (numero != m_numeroProprio && !m_g.gCopiaSalvata) {
+        bool inUso = false;
+        try {
+            inUso = numeroOrdineInUso(m_g, numero);
+        } catch (const DbError& e) {
+            return ferma(t->txtNordine, QStringLiteral("Errore connessione database (Operazione: controllo numero ordine)\n") + e.message(),
+                         QStringLiteral("Database Connection Error (Operation: order number check)\n") + e.message(), false);
+        }
+        if (inUso) {
+            const std::optional<PropostaNumero> p =
+                NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
+            const QString libero = p ? p->numero : QString();
+            return ferma(t->txtNordine,
+                         QStringLiteral("Il numero ordine %1 è già usato da un altro ordine. Il primo numero libero è %2.")
+                             .arg(numero, libero),
+                         QStringLiteral("Order number %1 is already used by another order. The first free number is %2.")
+                             .arg(numero, libero),
+                         true);
+        }
+    }
+    return true;
+}
+
+// ---- Rows -------------------------------------------------------------------------------------
+
+void OrdineInCorso::passaAlleRighe()
+{
+    if (!cmdOrdine->isEnabled())
+        return;
+    QWidget* corpo = m_menu->pannello(QStringLiteral("frmOrdineCorpo"));
+    nascondiPannello("frmRegistra");
+    cmdEsci->show();
+    m_corpo->Text1->setText(m_testata->txtCliente->text());
+    m_corpo->CopiaInCorso = false;
+
+    if (cmdNote->isEnabled() && cmdTestata->isEnabled()) {
+        nascondiPannello("frmOrdineTestata");
+        mostraPannello("frmOrdineCorpo");
+        m_corpo->grdDati->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (modalitaModificabile()) {
+        for (FlatButton* b : m_corpo->comandiRiga())
+            b->show();
+        cmdEsci->show();
+        m_g.gTestataConfermata = true;
+        if (!controllaTestata())
+            return;
+    } else {
+        for (FlatButton* b : m_corpo->comandiRiga())
+            b->hide();
+    }
+    if (corpo->isHidden()) {
+        if (m_g.primoCaricamentoMenu) {
+            m_corpo->caricaload();
+            m_g.primoCaricamentoMenu = false;
+        }
+        nascondiPannello("frmOrdineTestata");
+        mostraPannello("frmOrdineCorpo");
+        if (!m_g.gOrdineMostrato) {
+            try {
+                svuotaCopiaLavoro(m_g);
+            } catch (const DbError& e) {
+                avvisa(m_g, m_menu, QStringLiteral("Errore nello svuotamento della copia di lavoro.\n") + e.message(),
+                       QStringLiteral("Error while emptying the working copy.\n") + e.message(), MessageBox::Critical);
+            }
+        }
+        if (!modalitaModificabile()) {
+            m_corpo->lega(CorpoOrdine::Legame::SolaLettura, numeroOrdine());
+            if (m_corpo->Data1().isEmpty()) {
+                MessageBox::inform(m_menu, MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
+                return;
+            }
+            m_corpo->grdDati->vaiA(0, 0);
+        } else {
+            if (m_g.gOrdineMostrato) {
+                if (!CaricaOrdine())
+                    return;
+            } else {
+                m_corpo->lega(CorpoOrdine::Legame::Nuovo);
+            }
+            m_corpo->grdDati->vaiA(0, 0);
+            cmdTestata->setEnabled(true);
+        }
+        cmdNote->show();
+        cmdNote->setEnabled(true);
+        m_corpo->grdDati->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool OrdineInCorso::CaricaOrdine()
+{
+    const EsitoCopia e = ::CaricaOrdine(m_g, numeroOrdine(), m_testata->txtDataOrdine->text(),
+                                       m_testata->txtDataConsegna->text());
+    if (!e.ok) {
+        MessageBox::inform(m_menu, MessageBox::Critical, titoloProgramma(), e.messaggio);
+        return false;
+    }
+    m_corpo->lega(CorpoOrdine::Legame::Modifica);
+    for (FlatButton* b : m_corpo->comandiRiga())
+        b->show();
+    return true;
+}
+
+void OrdineInCorso::modificaOrdine()
+{
+    if (!cmdModificaOrdine->isEnabled() || !m_menu->pannello(QStringLiteral("frmRegistra"))->isHidden())
+        return;
+    m_g.gModificaInCorso = true;
+    if (!CaricaOrdine()) {
+        // The order stays as it was on screen: view only.
+        m_g.gModificaInCorso = false;
+        return;
+    }
+    BloccaTestata(false);
+    m_riepilogo->cmdRegistra->setEnabled(true);
+    cmdStampa->setEnabled(false);
+    cmdModificaOrdine->setEnabled(false);
+    m_g.gCopiaSalvata = false;
+}
+
+void OrdineInCorso::passaAlRiepilogo()
+{
+    if (!cmdNote->isEnabled())
+        return;
+    if (modalitaModificabile() && !m_corpo->salvaRigheInSospeso())
+        return;
+    if (m_corpo->Data1().isEmpty()) {
+        MessageBox::inform(m_menu, MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
+        return;
+    }
+    nascondiPannello("frmOrdineCorpo");
+    nascondiPannello("frmOrdineTestata");
+    nascondiPannello("frmMostraMenu");
+    if (modalitaModificabile() && ControllaOrdine && !ControllaOrdine()) {
+        mostraPannello("frmOrdineCorpo");
+        return;
+    }
+    m_riepilogo->MostraRiepilogo(m_corpo->Data1());
+    cmdEsci->hide();
+    m_riepilogo->cmdAnnullaOrdine->show();
+    m_riepilogo->cmdRegistra->setEnabled(modalitaModificabile());
+    mostraPannello("frmRegistra");
+}
+
+void OrdineInCorso::esci()
+{
+    if (modalitaModificabile()) {
+        if (m_g.gCopiaSalvata) {
+            avvisa(m_g, m_menu,
+                   QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra Ordine, "
+                                  "selezionare l'ordine e premere CANCELLA"),
+                   QStringLiteral("Order already saved. To delete it please select Show Order, choose the right order "
+                                  "and press DELETE"));
+        } else if (!MessageBox::ask(m_menu, m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
+                                    m_g.testo(QStringLiteral("Le modifiche non saranno registrate! Uscire?"),
+                                              QStringLiteral("Modified data won't be saved! Do you want to exit?")))) {
+            return;
+        }
+        try {
+            svuotaCopiaLavoro(m_g);
+        } catch (const DbError&) {
+            // Emptied again by the next order anyway.
+        }
+        m_corpo->lega(CorpoOrdine::Legame::Nuovo);
+    }
+    m_g.gModificaInCorso = false;
+    for (FlatButton* b : {cmdNote, cmdTestata, cmdOrdine, cmdEsci, cmdModificaOrdine, cmdStampa})
+        b->hide();
+    nascondiPannello("frmOrdineCorpo");
+    nascondiPannello("frmOrdineTestata");
+    nascondiPannello("frmRegistra");
+    nascondiPannello("frmStampa");
+    mostraPannello("frmMostraMenu");
+}
+
+// ---- A stored order ---------------------------------------------------------------------------
+
+bool OrdineInCorso::mostraOrdineArchiviato(const QString& numero)
+{
+    std::optional<TestataArchiviata> a;
+    try {
+        a = leggiTestataOrdine(m_g, numero);
+    } catch (const DbError& e) {
+        avvisa(m_g, m_menu, QStringLiteral("Errore recupero dati\n") + e.message(),
+               QStringLiteral("Error in retrieving data\n") + e.message(), MessageBox::Critical);
+        return false;
+    }
+    if (!a)
+        return false;
+    TestataOrdine* t = m_testata;
+    svuotaTestata();
+    t->txtNordine->setText(a->numero);
+    t->txtDataOrdine->setText(a->dataOrdine);
+    m_g.gCliente = a->cliente;
+    mostraCliente(a->cliente);
+    m_g.gStagione = a->stagione.isEmpty() ? m_g.gStagione : a->stagione;
+    m_g.gListino = a->listino;
+    t->txtCliente->setText(a->descCliente);
+    t->txtDescConsegna->setText(a->consegna);
+    t->txtDataConsegna->setText(LeggiDescrizione(m_g, a->consegna, QStringLiteral("consegna")));
+    t->txtStaDescrizione->setText(LeggiDescrizione(m_g, m_g.gStagione, QStringLiteral("stagione")));
+    t->txtListino->setText(LeggiDescrizione(m_g, m_g.gListino, QStringLiteral("listino")));
+    m_riepilogo->txtNote->setPlainText(a->note);
+    m_numeroProprio = a->numero;
+
+    BloccaTestata(true);
+    m_g.gModificaInCorso = false;
+    m_g.gOrdineMostrato = true;
+    m_g.gTestataConfermata = false;
+    m_g.gCopiaSalvata = false;
+    nascondiPannello("frmMostraMenu");
+    nascondiPannello("frmOrdineCorpo");
+    nascondiPannello("frmRegistra");
+    mostraPannello("frmOrdineTestata");
+    cmdEsci->show();
+    cmdEsci->setEnabled(true);
+    cmdModificaOrdine->show();
+    cmdModificaOrdine->setEnabled(!a->inviato);
+    for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote})
+        b->show();
+    cmdTestata->setEnabled(true);
+    cmdOrdine->setEnabled(true);
+    cmdNote->setEnabled(false);
+    cmdStampa->show();
+    cmdStampa->setEnabled(true);
+    cmdOrdine->setFocus(Qt::OtherFocusReason);
+    return true;
+}

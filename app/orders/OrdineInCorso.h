@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+struct Globali;
+class CorpoOrdine;
+class FlatButton;
+class RiepilogoOrdine;
+class TestataOrdine;
+class frmMenu;
+class QWidget;
+
+// The order in progress on the main window: the order toolbar, the header, rows and summary panels,
+// and the passage between them in each entry mode (new order, stored order viewed, stored order
+// being changed). The mode lives in Globali (gOrdineMostrato, gModificaInCorso, …).
+class OrdineInCorso : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the toolbar under the main window's title strip and fills the three order panels.
+    OrdineInCorso(Globali& g, frmMenu* menu);
+    ~OrdineInCorso() override;
+
+    // "Nuovo Ordine": a new order with its proposed number and today's date, header in front.
+    void nuovoOrdine();
+    // cmdTestata: the header in front, locked once the rows were reached.
+    void mostraTestata();
+    // cmdOrdine: the header checks, then the rows.
+    void passaAlleRighe();
+    // cmdModificaOrdine: the stored order on screen becomes editable in the working copy.
+    void modificaOrdine();
+    // cmdNote: the rows written and checked, then the summary. The check is `ControllaOrdine`.
+    void passaAlRiepilogo();
+    // cmdEsci: leave the order, after confirmation in an editable mode.
+    void esci();
+
+    // Shows a stored order read-only, its header filled and locked (the archive's "Mostra Ordine").
+    // False, with nothing changed, when there is no such order.
+    bool mostraOrdineArchiviato(const QString& numero);
+
+    // Locks (true) or unlocks the header's number, date and lookup buttons.
+    void BloccaTestata(bool blocca);
+    // Copies the stored rows of the number in the header into the working copy and binds the grid to
+    // it. False when the copy failed: the previous working copy is untouched and the agent was told.
+    bool CaricaOrdine();
+
+    // The header lookups: "consegna", "clienti", "listino".
+    void apriRicerca(const QString& tipo);
+
+    // The row check run before the summary; unset means every row passes.
+    std::function<bool()> ControllaOrdine;
+
+    // The order number in the header.
+    QString numeroOrdine() const;
+
+    TestataOrdine* testata() const { return m_testata; }
+    CorpoOrdine* corpo() const { return m_corpo; }
+    RiepilogoOrdine* riepilogo() const { return m_riepilogo; }
+    QWidget* barra() const { return m_barra; }
+
+    FlatButton *cmdEsci, *cmdTestata, *cmdOrdine, *cmdNote, *cmdModificaOrdine, *cmdStampa;
+
+signals:
+    // cmdStampa pressed while enabled, with the order number of the header.
+    void stampaOrdine(const QString& numero);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool modalitaModificabile() const;
+    bool controllaTestata();
+    void mostraPannello(const char* nome);
+    void nascondiPannello(const char* nome);
+    void svuotaTestata();
+    void mostraCliente(const QString& conto);
+
+    Globali& m_g;
+    frmMenu* m_menu;
+    QWidget* m_barra = nullptr;
+    TestataOrdine* m_testata = nullptr;
+    CorpoOrdine* m_corpo = nullptr;
+    RiepilogoOrdine* m_riepilogo = nullptr;
+    QString m_numeroProprio; // the number under which this order is stored, when it is
+};
