@@ -3,8 +3,6 @@
 #include "data/Database.h"
 #include "data/RipetiColori.h"
 
-#include <QVariantList>
-
 bool RigaOrdine::completa() const
 {
     return !articolo.trimmed().isEmpty() && !colore.trimmed().isEmpty() && !prezzo.trimmed().isEmpty();
@@ -79,25 +77,19 @@ PassoCopia CopiaSotto(const RigaOrdine& corrente, const RigaOrdine& sopra)
     return p;
 }
 
-qint64 DuplicaRiga(const Globali& g, const RigaOrdine& riga)
+QVector<std::pair<QString, QVariant>> campiDuplicato(const RigaOrdine& riga)
 {
-    QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, NETC_PREZZO, "
-                                 "TOTALEQTA, Prezzo_Uni");
-    for (int k = 1; k <= 20; ++k)
-        sql += QStringLiteral(", NETC_QTATAGLIE%1").arg(k);
-    sql += QStringLiteral(") VALUES (?1");
-    for (int i = 2; i <= 27; ++i)
-        sql += QStringLiteral(", ?") + QString::number(i);
-    sql += QLatin1Char(')');
-
     const double prezzo = prezzoDaTesto(riga.prezzo);
-    QVariantList v{riga.articolo, riga.colore, riga.descArticolo, riga.descColore, prezzo,
-                   QString::number(totaleDaTesto(riga.totale)), prezzo};
-    for (const QString& q : riga.quantita)
-        v << q;
-    Database db(g.fileOrdini());
-    db.execute(sql, v);
-    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    QVector<std::pair<QString, QVariant>> campi{{QStringLiteral("netc_Articolo"), riga.articolo},
+                                                {QStringLiteral("netc_Colore"), riga.colore},
+                                                {QStringLiteral("DESC_ART"), riga.descArticolo},
+                                                {QStringLiteral("DESC_Col"), riga.descColore},
+                                                {QStringLiteral("NETC_PREZZO"), prezzo},
+                                                {QStringLiteral("TOTALEQTA"), QString::number(totaleDaTesto(riga.totale))},
+                                                {QStringLiteral("Prezzo_Uni"), prezzo}};
+    for (int k = 0; k < 20; ++k)
+        campi.append({QStringLiteral("NETC_QTATAGLIE%1").arg(k + 1), riga.quantita[k]});
+    return campi;
 }
 
 void ImpostaSorgenteColori(Globali& g, const RigaOrdine& riga)
@@ -110,20 +102,3 @@ void ImpostaSorgenteColori(Globali& g, const RigaOrdine& riga)
     g.gQuantitaSorgente = riga.quantita;
 }
 
-int EliminaRighe(const Globali& g, const QList<qint64>& righe)
-{
-    Database db(g.fileOrdini());
-    Database::Transaction tx(db);
-    Statement del = db.prepare(QStringLiteral("DELETE FROM Temp_ordnetc WHERE rowid = ?1"));
-    int n = 0;
-    for (const qint64 id : righe)
-        n += del.execute({id});
-    tx.commit();
-    return n;
-}
-
-void SvuotaLavoro(const Globali& g)
-{
-    Database db(g.fileOrdini());
-    db.execute(QStringLiteral("DELETE FROM Temp_ordnetc"));
-}

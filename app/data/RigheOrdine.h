@@ -2,10 +2,12 @@
 
 #include "data/Globali.h"
 
-#include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <array>
+#include <utility>
 
 // The row commands of the rows grid (copy from the row above, duplicate, colour repeat, delete) on
 // the working copy `Temp_ordnetc`. No widgets here: the grid hands over the rows it shows and
@@ -51,19 +53,14 @@ struct PassoCopia
 };
 PassoCopia CopiaSotto(const RigaOrdine& corrente, const RigaOrdine& sopra);
 
-// F4: adds a copy of the row at the end of the working copy and answers its rowid. The common
-// fields (enterprise, customer, number, dates) stay empty: the save writes them from the order.
-// Throws DbError.
-qint64 DuplicaRiga(const Globali& g, const RigaOrdine& riga);
+// F4: the fields of the data-control record that duplicates the row: article, colour, the
+// descriptions, the price (as a number, also in NETC_PREZZO), the total as a number and the 20
+// quantities. The common fields (enterprise, customer, number, dates) stay empty: the save writes
+// them from the order.
+QVector<std::pair<QString, QVariant>> campiDuplicato(const RigaOrdine& riga);
 
 // F9: the source row for the colour-repeat lookup (g.gArticoloSorgente and the others).
 void ImpostaSorgenteColori(Globali& g, const RigaOrdine& riga);
-
-// Deletes rows of the working copy by rowid, all or none; answers how many went. Throws DbError.
-int EliminaRighe(const Globali& g, const QList<qint64>& righe);
-
-// Empties the working copy, all or nothing. Throws DbError.
-void SvuotaLavoro(const Globali& g);
 
 // The order of the working copy's rows wherever they are read in sequence (the grid, the check,
 // the summary, the save): the order they were added in. A stored order being changed is copied in

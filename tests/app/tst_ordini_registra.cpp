@@ -1,6 +1,8 @@
 // Checking and storing an order, the row commands on the working copy, and the save surviving a
 // process killed in the middle of it.
 #include "data/Anagrafica.h"
+#include "data/ControlloDati.h"
+#include "data/CopiaLavoro.h"
 #include "data/Database.h"
 #include "data/Ordini.h"
 #include "data/RegistraOrdine.h"
@@ -91,6 +93,19 @@ int figlio(const QString& dir, int killAt)
     });
     std::printf("passi %d\n", passi);
     return e.ok ? 0 : 2;
+}
+
+// F4 as the rows panel runs it: a record added to the data control and written.
+qint64 duplica(const Cartella& c, const RigaOrdine& r)
+{
+    ControlloDati d(c.ordini());
+    d.setRecordSource({QStringLiteral("Temp_ordnetc"), QString(), QString(), {}});
+    d.refresh();
+    d.addNew();
+    for (const auto& [campo, valore] : campiDuplicato(r))
+        d.setValue(campo, valore);
+    d.update();
+    return d.bookmark();
 }
 
 } // namespace
@@ -301,7 +316,7 @@ private slots:
         QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
         // After a save the order counts as stored: the next save replaces it.
         c.g.gModificaInCorso = true;
-        SvuotaLavoro(c.g);
+        svuotaCopiaLavoro(c.g);
         versioneNuova(c);
         const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("seconda")));
         QVERIFY2(e.ok, qPrintable(e.messaggio));
@@ -336,7 +351,7 @@ private slots:
         versioneVecchia(c);
         QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
         const QStringList prima = c.ordine(kNumero);
-        SvuotaLavoro(c.g);
+        svuotaCopiaLavoro(c.g);
         versioneNuova(c);
         const QStringList lavoro = c.lavoro();
         for (const QString& lingua : {QStringLiteral("IT"), QStringLiteral("IN")}) {
@@ -373,7 +388,7 @@ private slots:
         QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
         const QStringList prima = c.ordine(kNumero);
         c.g.gModificaInCorso = true;
-        SvuotaLavoro(c.g);
+        svuotaCopiaLavoro(c.g);
         // Enough rows that the file must grow to hold them.
         for (int i = 0; i < 400; ++i)
             c.aggiungi(rigaBuona({QString::number(i % 9 + 1), QStringLiteral("2"), QStringLiteral("3")}));
@@ -435,7 +450,7 @@ private slots:
         versioneVecchia(c);
         QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("vecchia"))).ok);
         const QStringList vecchio = c.ordine(kNumero);
-        SvuotaLavoro(c.g);
+        svuotaCopiaLavoro(c.g);
         versioneNuova(c);
         const QStringList lavoro = c.lavoro();
         // The new order as a save that is not interrupted leaves it, in a copy of the folder.
@@ -635,8 +650,8 @@ private slots:
             tot += k + 1;
         }
         r.totale = QString::number(tot);
-        const qint64 prima = DuplicaRiga(c.g, r);
-        const qint64 seconda = DuplicaRiga(c.g, r);
+        const qint64 prima = duplica(c, r);
+        const qint64 seconda = duplica(c, r);
         QVERIFY(seconda > prima);
         QStringList attesa{"MG200", "001", "Maglia venti taglie", "Nero", "7", "210", "7"};
         for (int k = 1; k <= 20; ++k)
@@ -655,7 +670,7 @@ private slots:
         QCOMPARE(c.contenuto(QStringLiteral("SELECT TOTALEQTA, NETC_QTATAGLIE20 FROM ORDNETC")), (QStringList{"210|20", "210|20"}));
     }
 
-    void sorgenteColoriEElimina()
+    void sorgenteColori()
     {
         Cartella c;
         RigaOrdine r;
@@ -672,15 +687,6 @@ private slots:
         QCOMPARE(c.g.gTotaleSorgente, QStringLiteral("5"));
         QCOMPARE(c.g.gQuantitaSorgente[1], QStringLiteral("5"));
         QVERIFY(c.g.gQuantitaSorgente[0].isEmpty());
-
-        const qint64 a = DuplicaRiga(c.g, r);
-        const qint64 b = DuplicaRiga(c.g, r);
-        const qint64 d = DuplicaRiga(c.g, r);
-        QCOMPARE(EliminaRighe(c.g, {b, 999}), 1);
-        QCOMPARE(c.contenuto(QStringLiteral("SELECT rowid FROM Temp_ordnetc ORDER BY rowid")),
-                 (QStringList{QString::number(a), QString::number(d)}));
-        SvuotaLavoro(c.g);
-        QVERIFY(c.lavoro().isEmpty());
     }
 };
 
