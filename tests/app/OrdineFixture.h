@@ -47,6 +47,13 @@ INSERT INTO VariantiTessuti (IdVariante, IdArticolo, IdDitta, IdStagione) VALUES
     ('001', 'AB120', '01', 'PE27'), ('002', 'AB120', '01', 'PE27'), ('003', 'AB120', '01', 'PE27'),
     ('001', 'AB130', '01', 'PE27'), ('005', 'AB130', '01', 'PE27'), ('001', 'MG200', '01', 'PE27'),
     ('001', 'NP100', '01', 'PE27');
+-- Colour codes as the rows grid writes them: six digits.
+INSERT INTO Colori (colore, "desc", Articolo, Ditta) VALUES
+    ('000001', 'Nero', 'AB120', '01'), ('000002', 'Blu', 'AB120', '01'), ('000003', 'Grigio', 'AB120', '01'),
+    ('000004', 'Rosso', 'AB120', '01'), ('000001', 'Nero', 'AB130', '01');
+INSERT INTO VariantiTessuti (IdVariante, IdArticolo, IdDitta, IdStagione) VALUES
+    ('000001', 'AB120', '01', 'PE27'), ('000002', 'AB120', '01', 'PE27'), ('000003', 'AB120', '01', 'PE27'),
+    ('000004', 'AB120', '01', 'PE27'), ('000001', 'AB130', '01', 'PE27');
 INSERT INTO consegna (codConsegna, Descrizione, dataRif) VALUES ('C1', 'Gennaio 2027', '2027-01-15');
 )SQL";
 
