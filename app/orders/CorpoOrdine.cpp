@@ -179,7 +179,8 @@ CorpoOrdine::~CorpoOrdine()
 
 void CorpoOrdine::caricaload()
 {
-    const int w0 = twips(1300), w1 = twips(900), wt = twips(420), wtot = twips(410), wp = twips(540);
+    // Article wide enough for its heading, total wide enough for "Tot" and three digits.
+    const int w0 = twips(1700), w1 = twips(900), wt = twips(420), wtot = twips(540), wp = twips(540);
     grdDati->setColumnWidth(colArticolo, w0);
     grdDati->setColumnWidth(colColore, w1);
     for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
@@ -333,6 +334,16 @@ void CorpoOrdine::pulisciTaglie()
         }
 }
 
+void CorpoOrdine::togliTaglieMancanti(int riga, const TaglieArticolo& t)
+{
+    // A stored order being changed may hold quantities in sizes its (new) article lacks.
+    if (!m_g.gOrdineMostrato || !m_g.gModificaInCorso || solaLettura())
+        return;
+    for (int k = 0; k < 20; ++k)
+        if (!t.disponibile[k] && !cella(riga, colPrimaTaglia + k).isEmpty())
+            imposta(riga, colPrimaTaglia + k, QString());
+}
+
 QString CorpoOrdine::nomeTaglia(int colonnaStriscia) const
 {
     return flxGrid->textMatrix(0, colonnaStriscia);
@@ -412,6 +423,7 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
             }
             mostraTaglie(t);
             m_articoloStrisce = articolo;
+            togliTaglieMancanti(riga, t);
         }
     } else if (articolo.isEmpty()) {
         pulisciTaglie();
@@ -602,6 +614,7 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
         if (t.esito) {
             mostraTaglie(t);
             m_articoloStrisce = m_g.gValoreZoom;
+            togliTaglieMancanti(riga, t);
         }
     } else {
         const int r = grdDati->rigaCorrente();

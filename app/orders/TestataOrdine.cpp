@@ -79,7 +79,8 @@ TestataOrdine::TestataOrdine(QWidget* parent) : QWidget(parent)
     txtStaDescrizione = casella(f, "txtStaDescrizione", true);
 
     for (QPushButton* b : {cmdConsegna, cmdClienti, cmdListino}) {
-        b->setFixedWidth(28);
+        b->setFixedWidth(36);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
         b->setAutoDefault(false);
     }
     // The customer details are shown, never typed: light grey, and out of the Tab walk.
