@@ -1,163 +1,212 @@
 #pragma once
-// A private data folder for order entry: the delivered order database and a small master-data file
-// made from the delivered schema, with articles, colours, sizes, a price list and a customer.
+// A data folder with master data made for order entry, the main window over it, and the keyboard
+// of an agent typing into whatever has the focus.
+#include "FlatButton.h"
+#include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Globali.h"
-#include "data/Ordini.h"
+#include "orders/CorpoOrdine.h"
+#include "orders/GrigliaRighe.h"
+#include "orders/ModelloRighe.h"
+#include "orders/OrdineInCorso.h"
+#include "orders/RiepilogoOrdine.h"
+#include "orders/TestataOrdine.h"
+#include "shell/Finestre.h"
+#include "shell/FlexGrid.h"
+#include "shell/MessageBox.h"
+#include "shell/Ricerca.h"
+#include "shell/frmMenu.h"
 
 #include "TestFolder.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QStringList>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest>
 
-#include <array>
+#include <memory>
 
 namespace ordinetest {
 
+// Two size types (eight sizes; five of which one article has two), an article without any size,
+// one without a price, colours of this season and of another, a customer without any details.
 inline const char* kAnagrafica = R"SQL(
 INSERT INTO ditte (Ditta, ragSociale) VALUES ('01', 'Alfa Moda');
 INSERT INTO agenti (agente, ditta, ragionesociale) VALUES ('A1', '01', 'Rossi Mario');
 INSERT INTO Stagione (CodStag, CodDitta, Descrizione) VALUES ('PE27', '01', 'Primavera Estate 2027');
 INSERT INTO AgentiStagioni (Agente, Ditta, CodStag) VALUES ('A1', '01', 'PE27');
-INSERT INTO clienti (conto, ditta, agente, ragionesociale, CodPagamento) VALUES
-    ('C001', '01', 'A1', 'Rossi Abbigliamento', 'P30'),
-    ('C002', '01', 'A1', 'D''Amico Sport', 'P60');
+INSERT INTO clienti (conto, ditta, agente, ragionesociale, indirizzo, "località", cap, zona, provincia, nazione,
+    CodPagamento, DescPagamento, piva, DescPorto, DescSpedizioniere, banca, telefono, fax, abi, cab, CodiceFiscale) VALUES
+    ('C001', '01', 'A1', 'Rossi Abbigliamento', 'Via Roma 1', 'Milano', '20100', 'Nord', 'MI', 'IT',
+     'RB60', 'Ri.Ba. 60 gg', '01234567890', 'Franco', 'Bartolini', 'Banca Uno', '02 123456', '02 654321', '03069', '01600', 'RSSMRA70A01F205X'),
+    ('C002', '01', 'A1', 'Negozio Senza Dati', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO Listini (Listino, Descrizione, stagione, ditta, articolo, PrezzoEuro) VALUES
-    ('0006', 'Listino base', 'PE27', '01', 'AB120', 10.5),
-    ('0006', 'Listino base', 'PE27', '01', 'AB130', 4.25),
-    ('0006', 'Listino base', 'PE27', '01', 'MG200', 7);
+    ('0006', 'Listino base', 'PE27', '01', 'AB120', 120.5),
+    ('0006', 'Listino base', 'PE27', '01', 'CA200', 45),
+    ('0006', 'Listino base', 'PE27', '01', 'NT01', 9.9),
+    ('0007', 'Ingrosso', 'PE27', '01', 'AB120', 100);
 INSERT INTO articoli (articolo, descrizione, famiglia, ditta, stagione, TipoTaglia) VALUES
     ('AB120', 'Giacca lana', 'Giacche', '01', 'PE27', 'T1'),
-    ('AB130', 'Pantalone', 'Pantaloni', '01', 'PE27', 'T1'),
-    ('MG200', 'Maglia venti taglie', 'Maglie', '01', 'PE27', 'T20'),
-    ('NP100', 'Senza prezzo', 'Varie', '01', 'PE27', 'T1');
-INSERT INTO Taglie (DITTA, TIPOTAG, DESCRIZIONE, TAGLIA1, TAGLIA2, TAGLIA3, TAGLIA4)
-    VALUES ('01', 'T1', 'Uomo', '44', '46', '48', '50');
-INSERT INTO Taglie (DITTA, TIPOTAG, DESCRIZIONE, TAGLIA1, TAGLIA2, TAGLIA3, TAGLIA4, TAGLIA5, TAGLIA6, TAGLIA7,
-    TAGLIA8, TAGLIA9, TAGLIA10, TAGLIA11, TAGLIA12, TAGLIA13, TAGLIA14, TAGLIA15, TAGLIA16, TAGLIA17, TAGLIA18,
-    TAGLIA19, TAGLIA20)
-    VALUES ('01', 'T20', 'Venti', '1', '2', '3', '4', '5', '6', '7', '8', '9', '10', '11', '12', '13', '14', '15',
-    '16', '17', '18', '19', '20');
-INSERT INTO Colori (colore, "desc", Articolo, Ditta) VALUES
-    ('001', 'Nero', 'AB120', '01'), ('002', 'Blu', 'AB120', '01'), ('003', 'Grigio', 'AB120', '01'),
-    ('001', 'Nero', 'AB130', '01'), ('005', 'Sabbia', 'AB130', '01'), ('001', 'Nero', 'MG200', '01'),
-    ('001', 'Nero', 'NP100', '01');
-INSERT INTO VariantiTessuti (IdVariante, IdArticolo, IdDitta, IdStagione) VALUES
-    ('001', 'AB120', '01', 'PE27'), ('002', 'AB120', '01', 'PE27'), ('003', 'AB120', '01', 'PE27'),
-    ('001', 'AB130', '01', 'PE27'), ('005', 'AB130', '01', 'PE27'), ('001', 'MG200', '01', 'PE27'),
-    ('001', 'NP100', '01', 'PE27');
--- Colour codes as the rows grid writes them: six digits.
+    ('CA200', 'Camicia popeline', 'Camicie', '01', 'PE27', 'T2'),
+    ('XS10', 'Sciarpa', 'Accessori', '01', 'PE27', 'T1'),
+    ('NT01', 'Campione senza taglie', 'Varie', '01', 'PE27', 'NOPE');
+INSERT INTO Taglie (DITTA, TIPOTAG, DESCRIZIONE, TAGLIA1, TAGLIA2, TAGLIA3, TAGLIA4, TAGLIA5, TAGLIA6, TAGLIA7, TAGLIA8)
+    VALUES ('01', 'T1', 'Uomo', '44', '46', '48', '50', '52', '54', '56', '58');
+INSERT INTO Taglie (DITTA, TIPOTAG, DESCRIZIONE, TAGLIA1, TAGLIA2, TAGLIA3, TAGLIA4, TAGLIA5)
+    VALUES ('01', 'T2', 'Camicie', 'XS', 'S', 'M', 'L', 'XL');
+INSERT INTO ArticoliTaglie (DITTA, ARTICOLO, TIPOTAG, TG3, TG4) VALUES ('01', 'CA200', 'T2', 1, 1);
 INSERT INTO Colori (colore, "desc", Articolo, Ditta) VALUES
     ('000001', 'Nero', 'AB120', '01'), ('000002', 'Blu', 'AB120', '01'), ('000003', 'Grigio', 'AB120', '01'),
-    ('000004', 'Rosso', 'AB120', '01'), ('000001', 'Nero', 'AB130', '01');
+    ('000010', 'Bianco', 'CA200', '01'), ('000001', 'Rosso', 'XS10', '01'), ('000001', 'Vario', 'NT01', '01');
 INSERT INTO VariantiTessuti (IdVariante, IdArticolo, IdDitta, IdStagione) VALUES
-    ('000001', 'AB120', '01', 'PE27'), ('000002', 'AB120', '01', 'PE27'), ('000003', 'AB120', '01', 'PE27'),
-    ('000004', 'AB120', '01', 'PE27'), ('000001', 'AB130', '01', 'PE27');
-INSERT INTO consegna (codConsegna, Descrizione, dataRif) VALUES ('C1', 'Gennaio 2027', '2027-01-15');
+    ('000001', 'AB120', '01', 'PE27'), ('000002', 'AB120', '01', 'PE27'), ('000003', 'AB120', '01', 'AI26'),
+    ('000010', 'CA200', '01', 'PE27'), ('000001', 'XS10', '01', 'PE27'), ('000001', 'NT01', '01', 'PE27');
+INSERT INTO consegna (codConsegna, Descrizione, dataRif) VALUES ('C1', 'Gennaio 2027', '00083000');
 )SQL";
 
-// A working-copy row as the grid stores it. Quantities: entry k-1 for size k; a null QString
-// is a null field.
-struct Riga
-{
-    QString articolo;
-    QString colore;
-    QString descArt;
-    QString descCol;
-    std::array<QString, 20> q{};
-    QString totale;
-    QVariant prezzo;
-};
-
-inline Riga riga(const QString& art, const QString& col, const QString& descArt, const QString& descCol,
-                 QStringList quantita, double prezzo)
-{
-    Riga r{art, col, descArt, descCol, {}, QString(), prezzo};
-    double tot = 0;
-    for (int k = 0; k < quantita.size() && k < 20; ++k) {
-        r.q[k] = quantita[k];
-        tot += quantita[k].toDouble();
-    }
-    r.totale = QString::number(tot);
-    return r;
-}
-
-struct Cartella
+struct Ambiente
 {
     QTemporaryDir tmp;
     Globali g;
+    std::unique_ptr<Finestre> finestre;
+    frmMenu* menu = nullptr;
+    OrdineInCorso* ordine = nullptr;
+    // What each lookup kind answers: code and description.
+    QHash<QString, std::pair<QString, QString>> scelte;
 
-    Cartella()
+    explicit Ambiente(const QString& lingua = QStringLiteral("IT"))
     {
-        const QString ordini = tmp.filePath(QStringLiteral("Ordini.mdb"));
-        if (!QFile::copy(testsupport::assetDir() + QStringLiteral("/Ordini.mdb"), ordini))
-            qFatal("delivered Ordini.mdb missing");
-        QFile::setPermissions(ordini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile schema(testsupport::sourceDir() + QStringLiteral("/assets/anagrafica.sql"));
-        if (!schema.open(QIODevice::ReadOnly))
-            qFatal("assets/anagrafica.sql missing");
-        Database db(tmp.filePath(QStringLiteral("Anagrafica.mdb")), Database::Mode::Create);
-        db.executeScript(QString::fromUtf8(schema.readAll()));
-        db.executeScript(QString::fromUtf8(kAnagrafica));
-        g.dataDir = tmp.path();
-        g.gDitta = QStringLiteral("01");
-        g.gAgente = QStringLiteral("A1");
-        g.gStagione = QStringLiteral("PE27");
-        g.gCliente = QStringLiteral("C001");
-        g.gListino = QStringLiteral("0006");
-        g.gCodPagamento = QStringLiteral("P30");
-    }
-
-    QString ordini() const { return g.fileOrdini(); }
-
-    void aggiungi(const Riga& r) const
-    {
-        QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, TOTALEQTA, Prezzo_Uni");
-        for (int k = 1; k <= 20; ++k)
-            sql += QStringLiteral(", NETC_QTATAGLIE%1").arg(k);
-        sql += QStringLiteral(") VALUES (?1, ?2, ?3, ?4, ?5, ?6");
-        for (int k = 7; k <= 26; ++k)
-            sql += QStringLiteral(", ?%1").arg(k);
-        sql += QLatin1Char(')');
-        auto campo = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-        QVariantList v{campo(r.articolo), campo(r.colore), campo(r.descArt), campo(r.descCol), campo(r.totale), r.prezzo};
-        for (const QString& q : r.q)
-            v << campo(q);
-        Database db(ordini());
-        db.execute(sql, v);
-    }
-
-    // The rows of one table, each as one text, for comparing whole contents.
-    QStringList contenuto(const QString& sql, const QVariantList& params = {}) const
-    {
-        // Read-write, as the program opens it: after a killed save the first connection must be
-        // able to roll the interrupted write back.
-        Database db(ordini());
-        const Recordset rs = db.query(sql, params);
-        QStringList out;
-        for (const auto& row : rs.rows()) {
-            QStringList campi;
-            for (const QVariant& v : row)
-                campi << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            out << campi.join(QLatin1Char('|'));
+        const QString dir = tmp.path() + QStringLiteral("/dati");
+        QString errore;
+        if (!DataFolder::prepare(dir, testsupport::assetDir(), &errore))
+            qFatal("data folder: %s", qPrintable(errore));
+        g.dataDir = dir;
+        QFile::remove(g.fileAnagrafica());
+        {
+            QFile schema(testsupport::sourceDir() + QStringLiteral("/assets/anagrafica.sql"));
+            if (!schema.open(QIODevice::ReadOnly))
+                qFatal("assets/anagrafica.sql missing");
+            Database db(g.fileAnagrafica(), Database::Mode::Create);
+            db.executeScript(QString::fromUtf8(schema.readAll()));
+            db.executeScript(QString::fromUtf8(kAnagrafica));
         }
-        return out;
+        Database(g.fileOrdini()).execute(
+            QStringLiteral("UPDATE settaggi SET Ditta='01', Agente='A1', Stagione='PE27', Lingua=?1"), {lingua});
+        MessageBox::autoAnswer(true);
+        MessageBox::clearHistory();
+        scelte = {{QStringLiteral("consegna"), {QStringLiteral("C1"), QStringLiteral("Gennaio 2027")}},
+                  {QStringLiteral("clienti"), {QStringLiteral("C001"), QStringLiteral("Rossi Abbigliamento")}},
+                  {QStringLiteral("listino"), {QStringLiteral("0006"), QStringLiteral("Listino base")}},
+                  {QStringLiteral("articolo"), {QStringLiteral("CA200"), QStringLiteral("Camicia popeline")}},
+                  {QStringLiteral("colori"), {QStringLiteral("000010"), QStringLiteral("Bianco")}}};
+        Ricerca::setRisponditore([this](Globali& gg, const Ricerca::Apertura& a) {
+            if (!scelte.contains(a.kind))
+                return false;
+            gg.gValoreZoom = scelte.value(a.kind).first;
+            gg.gDescrizioneZoom = scelte.value(a.kind).second;
+            return true;
+        });
+        Ricerca::pulisciStoria();
+        finestre = std::make_unique<Finestre>(g);
+        finestre->setAlTermine([] {});
+        menu = finestre->menu();
+        ordine = menu->ordine();
+        menu->resize(1100, 720);
+        menu->show();
+        QApplication::setActiveWindow(menu);
+        if (!QTest::qWaitForWindowExposed(menu))
+            qFatal("main window not shown");
+    }
+    ~Ambiente()
+    {
+        Ricerca::setRisponditore({});
+        finestre.reset();
     }
 
-    QStringList lavoro() const { return contenuto(QStringLiteral("SELECT * FROM Temp_ordnetc ORDER BY rowid")); }
+    TestataOrdine* testata() const { return ordine->testata(); }
+    CorpoOrdine* corpo() const { return ordine->corpo(); }
+    GrigliaRighe* griglia() const { return ordine->corpo()->grdDati; }
 
-    // The stored order of a number: header, rows and notes.
-    QStringList ordine(const QString& numero) const
+    QVariant ordini(const QString& sql, const QVariantList& p = {})
     {
-        QStringList out;
-        out << contenuto(QStringLiteral("SELECT * FROM ORDNETT WHERE NETT_RIFORDINE = ?1"), {numero});
-        out << QStringLiteral("--");
-        out << contenuto(QStringLiteral("SELECT * FROM ORDNETC WHERE NETT_RIFORDINE = ?1 ORDER BY NETC_PROGRESSIVO"), {numero});
-        out << QStringLiteral("--");
-        out << contenuto(QStringLiteral("SELECT * FROM ORDNETN WHERE NETT_RIFORDINE = ?1 ORDER BY NETN_PROGRESSIVO"), {numero});
-        return out;
+        return Database(g.fileOrdini(), Database::Mode::ReadOnly).scalar(sql, p);
+    }
+    void scriviOrdini(const QString& sql, const QVariantList& p = {}) { Database(g.fileOrdini()).execute(sql, p); }
+
+    // A stored order with its header and rows (article, colour, sizes as "q1,q2,…", price).
+    void ordineArchiviato(const QString& numero, bool inviato, const QList<QStringList>& righe)
+    {
+        scriviOrdini(QStringLiteral("INSERT INTO ORDNETT (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE,"
+                                    " ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_LISTINO, InviaAVelmar, FlagParziale,"
+                                    " Desc_Cliente, Consegna) VALUES ('01', 'C001', 'PE27', ?1, '00083000', 'C001', 'PE27',"
+                                    " '0006', ?2, 0, 'Rossi Abbigliamento', 'Gennaio 2027')"),
+                     {numero, !inviato});
+        int n = 0;
+        for (const QStringList& r : righe) {
+            QString campi = QStringLiteral("NETT_RIFORDINE, NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, Prezzo_Uni, TOTALEQTA");
+            QVariantList v{numero, QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0')), r[0], r[1], r[2], r[3], r[5].toDouble()};
+            const QStringList q = r[4].split(QLatin1Char(','));
+            qlonglong tot = 0;
+            for (int k = 0; k < q.size(); ++k) {
+                campi += QStringLiteral(", NETC_QTATAGLIE%1").arg(k + 1);
+                v << q[k];
+                tot += q[k].toLongLong();
+            }
+            v.insert(7, QString::number(tot));
+            QString segni = QStringLiteral("?");
+            for (int i = 1; i < v.size(); ++i)
+                segni += QStringLiteral(", ?");
+            scriviOrdini(QStringLiteral("INSERT INTO ORDNETC (%1) VALUES (%2)").arg(campi, segni), v);
+        }
     }
 };
+
+// The agent's keyboard: every key goes to the widget that has the focus.
+inline QWidget* fuoco()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w;
+}
+inline void tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QWidget* w = fuoco();
+    QVERIFY2(w, "nothing has the focus");
+    QTest::keyClick(w, k, m);
+}
+inline void digita(const QString& testo)
+{
+    for (const QChar c : testo) {
+        QWidget* w = fuoco();
+        QVERIFY2(w, "nothing has the focus");
+        QTest::keyClick(w, c.toLatin1());
+    }
+}
+
+inline QStringList messaggi()
+{
+    QStringList t;
+    for (const MessageBox::Shown& s : MessageBox::history())
+        t << s.text;
+    return t;
+}
+
+inline QString cartellaSchermate()
+{
+    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+inline void schermata(QWidget* w, const QString& nome)
+{
+    QCoreApplication::processEvents();
+    QVERIFY(w->grab().save(cartellaSchermate() + QLatin1Char('/') + nome));
+}
 
 } // namespace ordinetest

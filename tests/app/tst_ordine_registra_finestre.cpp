@@ -18,7 +18,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmZoom.h"
 
-#include "OrdineFixture.h"
+#include "RegistraFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +32,7 @@
 #include <functional>
 #include <memory>
 
-using namespace ordinetest;
+using namespace registratest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/RegistraOrdine.h"
 #include "data/RigheOrdine.h"
 
-#include "OrdineFixture.h"
+#include "RegistraFixture.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -22,8 +22,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace ordinetest;
-Q_DECLARE_METATYPE(ordinetest::Riga)
+using namespace registratest;
+Q_DECLARE_METATYPE(registratest::Riga)
 
 namespace {
 

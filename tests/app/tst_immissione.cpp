@@ -1,0 +1,648 @@
+// Order entry through the real main window, by keyboard as an agent types an order: the header and
+// its lookups, the rows grid over the working copy, sizes and prices, the summary, a stored order.
+#include "OrdineFixture.h"
+
+#include "shell/frmZoom.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSignalSpy>
+
+using namespace ordinetest;
+
+class TestImmissione : public QObject
+{
+    Q_OBJECT
+
+    // "Nuovo Ordine" from the keyboard, the three lookups with F10, then Enter on "Ordine".
+    static void testataDaTastiera(Ambiente& a)
+    {
+        auto* nuovo = a.menu->findChild<FlatButton*>(QStringLiteral("flbNuovo"));
+        nuovo->setFocus();
+        tasto(Qt::Key_Return);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.testata()->txtDescConsegna));
+        tasto(Qt::Key_F10);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.testata()->txtCliente));
+        tasto(Qt::Key_F10);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.testata()->txtListino));
+        tasto(Qt::Key_F10);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.ordine->cmdOrdine));
+    }
+
+    static void allaGriglia(Ambiente& a)
+    {
+        testataDaTastiera(a);
+        tasto(Qt::Key_Return);
+        QTRY_VERIFY(a.griglia()->isVisible());
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.griglia()));
+    }
+
+    // One row: article, colour, then the quantities from the first size on; Enter after the last.
+    static void riga(const QString& articolo, const QString& colore, const QStringList& quantita)
+    {
+        digita(articolo);
+        tasto(Qt::Key_Tab);
+        digita(colore);
+        tasto(Qt::Key_Tab);
+        for (int i = 0; i < quantita.size(); ++i) {
+            digita(quantita[i]);
+            tasto(i + 1 < quantita.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
+    }
+
+    static QString cellaDb(Ambiente& a, int riga, const QString& campo)
+    {
+        return a.ordini(QStringLiteral("SELECT %1 FROM Temp_ordnetc ORDER BY rowid LIMIT 1 OFFSET ?").arg(campo), {riga}).toString();
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    }
+
+    void nuovoOrdineDaTastiera_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::newRow("italiano") << "IT";
+        QTest::newRow("english") << "IN";
+    }
+    void nuovoOrdineDaTastiera()
+    {
+        QFETCH(QString, lingua);
+        Ambiente a(lingua);
+        const QString suffisso = lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it");
+        if (lingua == QLatin1String("IN"))
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+
+        testataDaTastiera(a);
+        TestataOrdine* t = a.testata();
+        QCOMPARE(t->txtDataOrdine->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(t->txtNordine->text(), QStringLiteral("000001"));
+        QCOMPARE(t->txtCli_codiceCli->text(), QStringLiteral("C001"));
+        QCOMPARE(t->txtCli_Localita->text(), QStringLiteral("Milano"));
+        QCOMPARE(t->txtCli_Vettore->text(), QStringLiteral("Banca Uno")); // the "Banca" box
+        QCOMPARE(t->txtCli_Consegna->text(), QStringLiteral("03069"));    // the "ABI" box
+        QCOMPARE(t->txtDataConsegna->text(), QStringLiteral("31/03/2027"));
+        QCOMPARE(a.g.gCliente, QStringLiteral("C001"));
+        QCOMPARE(a.g.gListino, QStringLiteral("0006"));
+        QCOMPARE(a.g.gConsegna, QStringLiteral("C1"));
+        QCOMPARE(a.g.gCodPagamento, QStringLiteral("RB60"));
+        QCOMPARE(t->txtStaDescrizione->text(), QStringLiteral("Primavera Estate 2027"));
+        // Toolbar of a new order: all six shown, only Ordine and Esci enabled.
+        for (FlatButton* b : {a.ordine->cmdNote, a.ordine->cmdTestata, a.ordine->cmdModificaOrdine, a.ordine->cmdStampa})
+            QVERIFY(b->isVisible() && !b->isEnabled());
+        QVERIFY(a.ordine->cmdOrdine->isEnabled() && a.ordine->cmdEsci->isEnabled());
+        if (lingua == QLatin1String("IN")) {
+            QCOMPARE(a.ordine->cmdOrdine->text(), QStringLiteral("Order"));
+            QCOMPARE(a.menu->findChild<QLabel*>(QStringLiteral("lblDataOrdine"))->text(), QStringLiteral("Order Date"));
+        }
+        schermata(a.menu, QStringLiteral("order-header-%1.png").arg(suffisso));
+
+        tasto(Qt::Key_Return);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.griglia()));
+        QVERIFY(a.g.gTestataConfermata);
+        QVERIFY(a.ordine->cmdNote->isEnabled() && a.ordine->cmdTestata->isEnabled());
+        QCOMPARE(a.corpo()->Text1->text(), QStringLiteral("Rossi Abbigliamento"));
+
+        // Twelve rows of two size types, typed without the mouse.
+        for (int i = 0; i < 12; ++i) {
+            if (i % 3 == 2)
+                riga(QStringLiteral("ca200"), QStringLiteral("10"), {QString::number(i + 1), QStringLiteral("2")});
+            else
+                riga(QStringLiteral("ab120"), QString::number(1 + i % 2),
+                     {QStringLiteral("1"), QString(), QStringLiteral("3"), QString(), QString(), QString(), QString(),
+                      QString::number(i)});
+        }
+        QTRY_COMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 12);
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("NETC_ARTICOLO")), QStringLiteral("AB120"));
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("NETC_COLORE")), QStringLiteral("000001"));
+        QCOMPARE(cellaDb(a, 1, QStringLiteral("NETC_COLORE")), QStringLiteral("000002"));
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("DESC_ART")), QStringLiteral("Giacca lana"));
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("DESC_Col")), QStringLiteral("Nero"));
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("NETC_QTATAGLIE2")), QString());
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("TOTALEQTA")), QStringLiteral("4"));
+        QCOMPARE(cellaDb(a, 1, QStringLiteral("TOTALEQTA")), QStringLiteral("5"));
+        QCOMPARE(cellaDb(a, 1, QStringLiteral("NETC_QTATAGLIE8")), QStringLiteral("1"));
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("Prezzo_Uni")).toDouble(), 120.5);
+        // The shirt has sizes M and L only: its quantities land in sizes 3 and 4.
+        QCOMPARE(cellaDb(a, 2, QStringLiteral("NETC_ARTICOLO")), QStringLiteral("CA200"));
+        QCOMPARE(cellaDb(a, 2, QStringLiteral("NETC_QTATAGLIE3")), QStringLiteral("3"));
+        QCOMPARE(cellaDb(a, 2, QStringLiteral("NETC_QTATAGLIE4")), QStringLiteral("2"));
+        QCOMPARE(cellaDb(a, 2, QStringLiteral("TOTALEQTA")), QStringLiteral("5"));
+        QCOMPARE(cellaDb(a, 2, QStringLiteral("Prezzo_Uni")).toDouble(), 45.0);
+        // After the last size the cursor waits on the next row's article.
+        QCOMPARE(a.griglia()->rigaCorrente(), 12);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 0);
+        QVERIFY(MessageBox::history().isEmpty());
+
+        // Back on the first row the strips show the jacket's sizes.
+        a.griglia()->vaiA(0, 1);
+        a.griglia()->vaiA(0, 2);
+        QCOMPARE(a.corpo()->nomeTaglia(2), QStringLiteral("44"));
+        QCOMPARE(a.corpo()->nomeTaglia(9), QStringLiteral("58"));
+        QCOMPARE(a.corpo()->txtDescArticolo->text(), QStringLiteral("Giacca lana"));
+        schermata(a.menu, QStringLiteral("order-rows-%1.png").arg(suffisso));
+
+        // The summary: every row with its amount, totals under their columns.
+        a.ordine->cmdNote->setFocus();
+        tasto(Qt::Key_Return);
+        RiepilogoOrdine* r = a.ordine->riepilogo();
+        QTRY_VERIFY(r->isVisible());
+        QCOMPARE(r->flxRiepilogo->rows(), 13);
+        QCOMPARE(r->flxRiepilogo->textMatrix(0, 4), lingua == QLatin1String("IN") ? QStringLiteral("Qta") : QStringLiteral("Quantità"));
+        QCOMPARE(r->flxRiepilogo->textMatrix(1, 0), QStringLiteral("AB120"));
+        QCOMPARE(r->flxRiepilogo->textMatrix(1, 4), QStringLiteral("4"));
+        const QString importo = lingua == QLatin1String("IN") ? QStringLiteral("482.00") : QStringLiteral("482,00");
+        QCOMPARE(r->flxRiepilogo->textMatrix(1, 6), importo);
+        // 8 jackets rows: 4+5+7+8+10+11+13+14 = 72 pieces at 120.50; 4 shirt rows: 5+8+11+14 = 38 at 45.
+        QCOMPARE(r->txtTotQta->text(), QStringLiteral("110"));
+        QCOMPARE(r->txtTotPrezzo->text(), lingua == QLatin1String("IN") ? QStringLiteral("10,386.00") : QStringLiteral("10.386,00"));
+        QVERIFY(!a.ordine->cmdEsci->isVisible());
+        QVERIFY(r->cmdRegistra->isEnabled());
+        schermata(a.menu, QStringLiteral("order-summary-%1.png").arg(suffisso));
+    }
+
+    void articoloSbagliatoEMaiuscole()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        digita(QStringLiteral("zz999"));
+        tasto(Qt::Key_Tab);
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Articolo  ZZ999 non corretto! Ricercare articolo e colore da F10")});
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QString());
+        QCOMPARE(a.griglia()->colonnaCorrente(), 0);
+        // The window stays usable: the right article goes in upper case with its description.
+        MessageBox::clearHistory();
+        digita(QStringLiteral("ab120"));
+        tasto(Qt::Key_Tab);
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        QCOMPARE(a.corpo()->txtDescArticolo->text(), QStringLiteral("Giacca lana"));
+        QCOMPARE(a.griglia()->colonnaCorrente(), 1);
+    }
+
+    void coloreSbagliatoOFuoriStagione_data()
+    {
+        QTest::addColumn<QString>("colore");
+        QTest::newRow("unknown") << "7";
+        QTest::newRow("other season") << "3";
+    }
+    void coloreSbagliatoOFuoriStagione()
+    {
+        QFETCH(QString, colore);
+        Ambiente a;
+        allaGriglia(a);
+        digita(QStringLiteral("ab120"));
+        tasto(Qt::Key_Tab);
+        digita(colore);
+        tasto(Qt::Key_Tab);
+        // Back to the colour cell without a message; the code is kept padded for the agent to fix.
+        QCOMPARE(a.griglia()->colonnaCorrente(), 1);
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(a.corpo()->modello()->testo(0, 1), QStringLiteral("00000") + colore);
+        QCOMPARE(a.corpo()->txtDescColore->text(), QString());
+        tasto(Qt::Key_Delete);
+        digita(QStringLiteral("1"));
+        tasto(Qt::Key_Tab);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 2);
+        QCOMPARE(a.corpo()->txtDescColore->text(), QStringLiteral("Nero"));
+    }
+
+    void quantitaFiltrate()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {});
+        QCOMPARE(a.griglia()->colonnaCorrente(), 2);
+        digita(QStringLiteral("1a2b3"));
+        digita(QStringLiteral("4"));            // a fourth digit is refused
+        tasto(Qt::Key_Backspace);               // and at three characters even Backspace
+        tasto(Qt::Key_Tab);
+        QCOMPARE(a.corpo()->modello()->testo(0, 2), QStringLiteral("123"));
+        digita(QStringLiteral("x"));
+        tasto(Qt::Key_Tab);
+        QCOMPARE(a.corpo()->modello()->testo(0, 3), QString());
+        // Letters are free in the article and colour cells.
+        QVERIFY(GrigliaRighe::tastoQuantitaAmmesso(QStringLiteral("12"), QLatin1Char('0'), false));
+        QVERIFY(!GrigliaRighe::tastoQuantitaAmmesso(QStringLiteral("120"), QChar(), true));
+        QVERIFY(!GrigliaRighe::tastoQuantitaAmmesso(QString(), QLatin1Char('-'), false));
+    }
+
+    void taglieEPrezzi()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        // Eight sizes of one type: names in strip columns 2 to 9, grey beyond, first size column 2.
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {});
+        QCOMPARE(a.g.gPrimaTaglia, 2);
+        QCOMPARE(a.corpo()->nomeTaglia(2), QStringLiteral("44"));
+        QCOMPARE(a.corpo()->flxGrid->cellBackColor(0, 9), QColor(Qt::white));
+        QCOMPARE(a.corpo()->nomeTaglia(10), QString());
+        QCOMPARE(a.corpo()->flxGrid->cellBackColor(0, 10), QColor(175, 175, 128));
+        QCOMPARE(a.corpo()->flxGridSotto->textMatrix(0, 5), QStringLiteral("50"));
+        // Enter in the last size moves to the next row.
+        for (int i = 0; i < 7; ++i)
+            tasto(Qt::Key_Tab);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 9);
+        digita(QStringLiteral("2"));
+        tasto(Qt::Key_Return);
+        QCOMPARE(a.griglia()->rigaCorrente(), 1);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 0);
+        QCOMPARE(a.corpo()->txtQta->text(), QStringLiteral("2"));
+
+        // Sizes 3 and 4 only: the cursor lands on the first of them.
+        riga(QStringLiteral("ca200"), QStringLiteral("10"), {});
+        QCOMPARE(a.g.gPrimaTaglia, 4);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 4);
+        QCOMPARE(a.corpo()->nomeTaglia(3), QString());
+        QCOMPARE(a.corpo()->nomeTaglia(4), QStringLiteral("M"));
+        QCOMPARE(a.corpo()->nomeTaglia(5), QStringLiteral("L"));
+        QCOMPARE(a.corpo()->nomeTaglia(6), QString());
+
+        // No price in the list: the row is taken at 0.
+        tasto(Qt::Key_Down);
+        riga(QStringLiteral("xs10"), QStringLiteral("1"), {QStringLiteral("5")});
+        // Enter in the first size column stays on the row.
+        QCOMPARE(a.griglia()->colonnaCorrente(), 3);
+        tasto(Qt::Key_Down);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT Prezzo_Uni FROM Temp_ordnetc WHERE NETC_ARTICOLO='XS10'")).toDouble(), 0.0);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT TOTALEQTA FROM Temp_ordnetc WHERE NETC_ARTICOLO='XS10'")).toString(), QStringLiteral("5"));
+        QVERIFY(MessageBox::history().isEmpty());
+
+        // An article without sizes is refused with the message, its cell emptied.
+        digita(QStringLiteral("nt01"));
+        tasto(Qt::Key_Tab);
+        digita(QStringLiteral("1"));
+        tasto(Qt::Key_Tab);
+        QCOMPARE(messaggi().size(), 1);
+        QVERIFY(messaggi().first().startsWith(QStringLiteral("Nessuna taglia")));
+        const int r = a.griglia()->rigaCorrente();
+        QCOMPARE(a.corpo()->modello()->testo(r, 0), QString());
+    }
+
+    void colonnaPrezzoProtetta()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        a.griglia()->vaiA(0, 25);
+        digita(QStringLiteral("9"));
+        tasto(Qt::Key_Delete);
+        QCOMPARE(messaggi().size(), 2);
+        QCOMPARE(messaggi().first(), QStringLiteral("Non è possibile azzerare o Cancellare il prezzo! Selezionare l'intera riga e premere CANC."));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT Prezzo_Uni FROM Temp_ordnetc")).toDouble(), 120.5);
+        QCOMPARE(a.corpo()->modello()->testo(0, 25).toDouble(), 120.5);
+    }
+
+    void ricercheConF10ETastoDestro()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        // F10 on the article: the choice is written with its description, price and sizes.
+        Ricerca::pulisciStoria();
+        tasto(Qt::Key_F10);
+        QCOMPARE(Ricerca::storia().size(), 1);
+        QCOMPARE(Ricerca::storia().first().kind, QStringLiteral("articolo"));
+        QCOMPARE(Ricerca::storia().first().titoloIt, QStringLiteral("  Articoli"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("CA200"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 25).toDouble(), 45.0);
+        QCOMPARE(a.corpo()->txtDescArticolo->text(), QStringLiteral("Camicia popeline"));
+        QCOMPARE(a.corpo()->nomeTaglia(4), QStringLiteral("M"));
+        QCOMPARE(a.griglia()->colonnaCorrente(), 1);
+        // F10 on the colour lists the colours of the row's article.
+        tasto(Qt::Key_F10);
+        QCOMPARE(Ricerca::storia().size(), 2);
+        QCOMPARE(Ricerca::storia().last().kind, QStringLiteral("colori"));
+        QCOMPARE(Ricerca::storia().last().articolo, QStringLiteral("CA200"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 1), QStringLiteral("000010"));
+        QCOMPARE(a.corpo()->txtDescColore->text(), QStringLiteral("Bianco"));
+
+        // Right button: article column opens, colour column of a row without article does not.
+        tasto(Qt::Key_Down);
+        QCOMPARE(a.griglia()->rigaCorrente(), 1);
+        const int h = a.griglia()->rowHeight(0);
+        const int xColore = a.griglia()->columnViewportPosition(1) + 5;
+        Ricerca::pulisciStoria();
+        QTest::mouseClick(a.griglia()->viewport(), Qt::RightButton, {}, QPoint(xColore, h + h / 2));
+        QVERIFY(Ricerca::storia().isEmpty());
+        QTest::mouseClick(a.griglia()->viewport(), Qt::RightButton, {}, QPoint(5, h + h / 2));
+        QCOMPARE(Ricerca::storia().size(), 1);
+        QCOMPARE(Ricerca::storia().first().kind, QStringLiteral("articolo"));
+        QCOMPARE(a.corpo()->modello()->testo(1, 0), QStringLiteral("CA200"));
+        QCOMPARE(a.g.gColonnaZoom, 1);
+        QCOMPARE(a.g.gRigaZoom, 1);
+    }
+
+    void ricercaVeraEscLasciaTutto()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        a.griglia()->vaiA(0, 0);
+        Ricerca::setRisponditore({});
+        // The real lookup dialog: Esc leaves the row as it was.
+        QTimer::singleShot(0, [] {
+            frmZoom* d = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<frmZoom*>(QApplication::activeModalWidget())) != nullptr, 5000);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        tasto(Qt::Key_F10);
+        QApplication::setActiveWindow(a.menu);
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.griglia()));
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 25).toDouble(), 120.5);
+        // Enter confirms the highlighted article, which then fills the row.
+        QTimer::singleShot(0, [] {
+            frmZoom* d = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<frmZoom*>(QApplication::activeModalWidget())) != nullptr, 5000);
+            QTest::qWait(120);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        tasto(Qt::Key_F10);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        const QString scelto = a.corpo()->modello()->testo(0, 0);
+        QCOMPARE(scelto, a.g.gValoreZoom);
+        QVERIFY(!a.corpo()->txtDescArticolo->text().isEmpty());
+    }
+
+    void controlliTestata()
+    {
+        Ambiente a;
+        testataDaTastiera(a);
+        TestataOrdine* t = a.testata();
+        // A short date is accepted and written in full.
+        t->txtDataOrdine->setText(QStringLiteral("1/2/2004"));
+        t->txtNordine->setText(QStringLiteral("000"));
+        a.ordine->passaAlleRighe();
+        QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("01/02/2004"));
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Inserire  Numero ordine correttamente")});
+        QVERIFY(a.g.gTestataConfermata);
+        QVERIFY(!a.griglia()->isVisible());
+        // Letters never reach the number or the date.
+        t->txtNordine->clear();
+        t->txtNordine->setFocus();
+        digita(QStringLiteral("0a0-7"));
+        QCOMPARE(t->txtNordine->text(), QStringLiteral("007"));
+        t->txtDataOrdine->clear();
+        t->txtDataOrdine->setFocus();
+        digita(QStringLiteral("3x/4.2005"));
+        QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("3/42005"));
+        t->txtDataOrdine->setText(QStringLiteral("31/02/2004"));
+        MessageBox::clearHistory();
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Inserire  Data Inserimento ordine correttamente")});
+        t->txtDataOrdine->setText(QStringLiteral("1/2/2004"));
+        MessageBox::clearHistory();
+        a.ordine->passaAlleRighe();
+        QVERIFY(MessageBox::history().isEmpty());
+        QVERIFY(a.griglia()->isVisible());
+        QCOMPARE(t->txtNordine->text(), QStringLiteral("007"));
+    }
+
+    void controlliTestataMancanti()
+    {
+        Ambiente a;
+        a.scelte.remove(QStringLiteral("listino"));
+        a.scelte[QStringLiteral("clienti")] = {QStringLiteral("C002"), QStringLiteral("Negozio Senza Dati")};
+        auto* nuovo = a.menu->findChild<FlatButton*>(QStringLiteral("flbNuovo"));
+        nuovo->setFocus();
+        tasto(Qt::Key_Return);
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi().last(), QStringLiteral("Inserire Data Consegna ordine"));
+        a.testata()->cmdConsegna->click();
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi().last(), QStringLiteral("Inserire Cliente valido"));
+        QCOMPARE(fuoco(), static_cast<QWidget*>(a.testata()->cmdClienti));
+        // A customer without any details: the boxes stay empty, nothing fails.
+        a.testata()->cmdClienti->click();
+        QCOMPARE(a.testata()->txtCliente->text(), QStringLiteral("Negozio Senza Dati"));
+        QCOMPARE(a.testata()->txtCli_indirizzo->text(), QString());
+        QCOMPARE(a.testata()->txtCli_codiceCli->text(), QStringLiteral("C002"));
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi().last(), QStringLiteral("Inserire Listino valido"));
+        // Esc in the lookup (no choice) leaves the price list empty.
+        a.testata()->cmdListino->click();
+        QCOMPARE(a.testata()->txtListino->text(), QString());
+        QVERIFY(!a.griglia()->isVisible());
+    }
+
+    void numeroGiaUsato_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("italiano") << "IT" << "Il numero ordine 000004 è già usato da un altro ordine. Il primo numero libero è 000006.";
+        QTest::newRow("english") << "IN" << "Order number 000004 is already used by another order. The first free number is 000006.";
+    }
+    void numeroGiaUsato()
+    {
+        QFETCH(QString, lingua);
+        QFETCH(QString, atteso);
+        Ambiente a(lingua);
+        a.ordineArchiviato(QStringLiteral("000004"), false, {});
+        a.ordineArchiviato(QStringLiteral("000005"), false, {});
+        testataDaTastiera(a);
+        QCOMPARE(a.testata()->txtNordine->text(), QStringLiteral("000006"));
+        a.testata()->txtNordine->setText(QStringLiteral("4"));
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi(), QStringList{atteso});
+        QVERIFY(!a.griglia()->isVisible());
+        a.testata()->txtNordine->setText(QStringLiteral("000006"));
+        a.ordine->passaAlleRighe();
+        QVERIFY(a.griglia()->isVisible());
+    }
+
+    void secondoOrdineNonSvuota()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        a.ordine->cmdTestata->setFocus();
+        tasto(Qt::Key_Return);
+        QVERIFY(a.testata()->isVisible());
+        QVERIFY(a.testata()->txtNordine->isReadOnly()); // locked once the rows were reached
+        QVERIFY(!a.testata()->cmdClienti->isEnabled());
+        a.ordine->cmdOrdine->setFocus();
+        tasto(Qt::Key_Return);
+        QVERIFY(a.griglia()->isVisible());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1);
+        // "F10 Dati" only explains where F10 works.
+        QTest::mouseClick(a.corpo()->cmdf10, Qt::LeftButton, {}, a.corpo()->cmdf10->rect().center());
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Premere il tasto destro del muose o il tasto funzione F10 della tastiera sulla casella di inserimento")});
+        // F1 from the toolbar puts the agent back into the grid.
+        a.ordine->cmdNote->setFocus();
+        tasto(Qt::Key_F1);
+        QCOMPARE(fuoco(), static_cast<QWidget*>(a.griglia()));
+        QCOMPARE(a.griglia()->colonnaCorrente(), 0);
+    }
+
+    void rigaLasciataNonSiPerde()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        // Moving away with the arrow keys without Enter still writes the row.
+        digita(QStringLiteral("ab120"));
+        tasto(Qt::Key_Tab);
+        digita(QStringLiteral("1"));
+        tasto(Qt::Key_Tab);
+        digita(QStringLiteral("4"));
+        tasto(Qt::Key_Down);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_QTATAGLIE1 FROM Temp_ordnetc WHERE NETC_ARTICOLO='AB120'")).toString(),
+                 QStringLiteral("4"));
+        // A row that cannot be written stays on screen and the agent is told before the summary.
+        a.griglia()->vaiA(0, 3);
+        digita(QStringLiteral("2"));
+        tasto(Qt::Key_Tab);
+        a.scriviOrdini(QStringLiteral("CREATE TRIGGER blocco BEFORE UPDATE ON Temp_ordnetc BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        tasto(Qt::Key_Down);
+        QCOMPARE(a.corpo()->modello()->testo(0, 3), QStringLiteral("2"));
+        a.ordine->passaAlRiepilogo();
+        QVERIFY(!a.ordine->riepilogo()->isVisible());
+        QCOMPARE(messaggi().size(), 1);
+        QVERIFY(messaggi().first().startsWith(QStringLiteral("La riga 1 non è stata registrata")));
+        a.scriviOrdini(QStringLiteral("DROP TRIGGER blocco"));
+        a.ordine->passaAlRiepilogo();
+        QVERIFY(a.ordine->riepilogo()->isVisible());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_QTATAGLIE2 FROM Temp_ordnetc")).toString(), QStringLiteral("2"));
+    }
+
+    void ordineArchiviatoSolaLetturaPoiModifica()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("000050"), false,
+                           {{QStringLiteral("AB120"), QStringLiteral("000001"), QStringLiteral("Giacca lana"), QStringLiteral("Nero"), QStringLiteral("1,2,3"), QStringLiteral("120.5")},
+                            {QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral(",,4,4"), QStringLiteral("45")},
+                            {QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral("9,,1"), QStringLiteral("45")}});
+        a.scriviOrdini(QStringLiteral("INSERT INTO ORDNETN (NETT_RIFORDINE, NETN_PROGRESSIVO, NETN_NOTE) VALUES ('000050', '001', ?)"),
+                       {QStringLiteral("Consegna al mattino\r\n")});
+        a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO) VALUES ('LEFTOVER')"));
+        QSignalSpy stampa(a.ordine, &OrdineInCorso::stampaOrdine);
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("50")));
+        TestataOrdine* t = a.testata();
+        QVERIFY(t->isVisible());
+        QCOMPARE(t->txtNordine->text(), QStringLiteral("000050"));
+        QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("31/03/2027"));
+        QCOMPARE(t->txtListino->text(), QStringLiteral("Listino base"));
+        QCOMPARE(t->txtCli_Localita->text(), QStringLiteral("Milano"));
+        QCOMPARE(a.ordine->riepilogo()->txtNote->toPlainText(), QStringLiteral("Consegna al mattino"));
+        QVERIFY(t->txtNordine->isReadOnly() && !t->cmdClienti->isEnabled());
+        QVERIFY(a.g.gOrdineMostrato && !a.g.gModificaInCorso);
+        QVERIFY(a.ordine->cmdStampa->isVisible() && a.ordine->cmdStampa->isEnabled());
+        QVERIFY(a.ordine->cmdModificaOrdine->isEnabled());
+        QVERIFY(!a.ordine->cmdNote->isEnabled());
+        QCOMPARE(fuoco(), static_cast<QWidget*>(a.ordine->cmdOrdine));
+
+        a.ordine->cmdStampa->setFocus();
+        tasto(Qt::Key_Return);
+        QCOMPARE(stampa.size(), 1);
+        QCOMPARE(stampa.first().first().toString(), QStringLiteral("000050"));
+
+        // View only: the stored rows, no new-row line, no typing, no lookups, no row commands.
+        a.ordine->cmdOrdine->setFocus();
+        tasto(Qt::Key_Return);
+        QTRY_VERIFY(a.griglia()->isVisible());
+        QCOMPARE(a.corpo()->modello()->rowCount(), 3);
+        QCOMPARE(a.corpo()->modello()->testo(1, 4), QStringLiteral("4"));
+        // Viewing keeps even a quantity in a size the article lacks.
+        a.griglia()->vaiA(2, 0);
+        a.griglia()->vaiA(2, 2);
+        QCOMPARE(a.corpo()->modello()->testo(2, 2), QStringLiteral("9"));
+        QVERIFY(!a.corpo()->cmdf2->isVisible() && !a.corpo()->cmdf10->isVisible());
+        a.griglia()->setFocus();
+        a.griglia()->vaiA(0, 2);
+        digita(QStringLiteral("9"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 2), QStringLiteral("1"));
+        Ricerca::pulisciStoria();
+        a.griglia()->vaiA(0, 0);
+        tasto(Qt::Key_F10);
+        QTest::mouseClick(a.griglia()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(Ricerca::storia().isEmpty());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1); // untouched while viewing
+
+        // "Modifica": the rows are copied into the working copy and become editable there.
+        a.ordine->cmdModificaOrdine->setFocus();
+        tasto(Qt::Key_Return);
+        QVERIFY(a.g.gModificaInCorso);
+        QVERIFY(!a.ordine->cmdStampa->isEnabled());
+        QVERIFY(!a.ordine->cmdModificaOrdine->isEnabled());
+        QVERIFY(!t->txtNordine->isReadOnly());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 3);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_PROGRESSIVO FROM Temp_ordnetc WHERE NETC_ARTICOLO='CA200' AND NETC_QTATAGLIE3='4'")).toString(),
+                 QStringLiteral("0002"));
+        // While changing it, the sizes the article lacks are emptied when its row is shown.
+        a.griglia()->setFocus();
+        a.griglia()->vaiA(2, 0);
+        a.griglia()->vaiA(2, 1);
+        QCOMPARE(a.corpo()->modello()->testo(2, 2), QString());
+        QCOMPARE(a.corpo()->modello()->testo(2, 4), QStringLiteral("1"));
+        QVERIFY(a.corpo()->cmdf2->isVisible());
+        a.griglia()->setFocus();
+        a.griglia()->vaiA(0, 2);
+        a.griglia()->vaiA(0, 3);
+        digita(QStringLiteral("7"));
+        tasto(Qt::Key_Return);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT TOTALEQTA FROM Temp_ordnetc WHERE NETC_ARTICOLO='AB120'")).toString(),
+                 QStringLiteral("11"));
+        // The stored rows are never edited in the grid.
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_QTATAGLIE2 FROM ORDNETC WHERE NETC_ARTICOLO='AB120'")).toString(),
+                 QStringLiteral("2"));
+    }
+
+    void ordineInviatoNonModificabile()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("000051"), true, {});
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000051")));
+        QVERIFY(a.ordine->cmdModificaOrdine->isVisible() && !a.ordine->cmdModificaOrdine->isEnabled());
+        // Without rows the panel says so and stays empty.
+        a.ordine->passaAlleRighe();
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Ordine vuoto")});
+        QVERIFY(!a.ordine->mostraOrdineArchiviato(QStringLiteral("999999")));
+    }
+
+    void caricaOrdineFallitoNonTocca_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::newRow("italiano") << "IT";
+        QTest::newRow("english") << "IN";
+    }
+    void caricaOrdineFallitoNonTocca()
+    {
+        QFETCH(QString, lingua);
+        Ambiente a(lingua);
+        a.ordineArchiviato(QStringLiteral("000060"), false,
+                           {{QStringLiteral("AB120"), QStringLiteral("000001"), QStringLiteral("Giacca lana"), QStringLiteral("Nero"), QStringLiteral("1"), QStringLiteral("120.5")}});
+        a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO) VALUES ('PREVIOUS')"));
+        a.scriviOrdini(QStringLiteral("CREATE TRIGGER rompi BEFORE INSERT ON Temp_ordnetc BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000060")));
+        a.ordine->modificaOrdine();
+        QCOMPARE(messaggi().size(), 1);
+        QVERIFY(messaggi().first().contains(lingua == QLatin1String("IN") ? QStringLiteral("working copy has not been changed")
+                                                                          : QStringLiteral("copia di lavoro non è stata modificata")));
+        QVERIFY(!a.g.gModificaInCorso);
+        QVERIFY(a.ordine->cmdModificaOrdine->isEnabled());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_ARTICOLO FROM Temp_ordnetc")).toString(), QStringLiteral("PREVIOUS"));
+    }
+
+    void esciConConferma()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        MessageBox::setNextAnswer(QMessageBox::No);
+        a.ordine->cmdEsci->setFocus();
+        tasto(Qt::Key_Return);
+        QVERIFY(a.griglia()->isVisible());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1);
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        a.ordine->cmdEsci->setFocus();
+        tasto(Qt::Key_Return);
+        QVERIFY(!a.griglia()->isVisible());
+        QVERIFY(a.menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
+        QVERIFY(!a.ordine->cmdOrdine->isVisible() && !a.ordine->cmdStampa->isVisible());
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestImmissione)
+#include "tst_immissione.moc"
