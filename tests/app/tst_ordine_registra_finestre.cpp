@@ -18,6 +18,7 @@
 #include "shell/frmMenu.h"
 #include "shell/frmZoom.h"
 
+#include "OrdineFixture.h"
 #include "RegistraFixture.h"
 
 #include <QApplication>
@@ -33,28 +34,17 @@
 #include <memory>
 
 using namespace registratest;
+using ordinetest::digita;
+using ordinetest::messaggi;
+using ordinetest::schermata;
+using ordinetest::tasto;
 
 namespace {
-
-QString cartellaSchermate()
-{
-    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 void clic(QWidget* w)
 {
     QVERIFY(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QStringList testiMostrati()
-{
-    QStringList t;
-    for (const auto& s : MessageBox::history())
-        t << s.text;
-    return t;
 }
 
 // The main window of one run over a private data folder, with the order panels.
@@ -120,12 +110,12 @@ struct Banco
         QTRY_VERIFY(griglia->hasFocus());
     }
 
-    static QWidget* fuoco() { return QApplication::focusWidget(); }
-    void tasto(int key) { QTest::keyClick(fuoco() ? fuoco() : griglia, Qt::Key(key)); }
-    void digita(const QString& testo)
+    // Back on the main window once a modal dialog has gone, the grid keeping the keyboard.
+    void diNuovoAttiva()
     {
-        for (const QChar ch : testo)
-            QTest::keyClick(fuoco() ? fuoco() : griglia, ch.toLatin1());
+        menu->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        QTRY_VERIFY(griglia->hasFocus());
     }
 
     // A row typed on the new-row line: article, Tab, colour, Tab, quantities of the first sizes
@@ -152,10 +142,6 @@ struct Banco
     QStringList lavoro(const QString& colonne = QStringLiteral("NETC_ARTICOLO, NETC_COLORE, TOTALEQTA, Prezzo_Uni")) const
     {
         return c.contenuto(QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM Temp_ordnetc ORDER BY rowid"));
-    }
-    void schermata(const QString& nome) const
-    {
-        QVERIFY(menu->grab().save(cartellaSchermate() + QLatin1Char('/') + nome));
     }
 };
 
@@ -199,7 +185,7 @@ private slots:
         QCOMPARE(b.lavoro(), (QStringList{"AB120|000001|3|10.5", "AB130|000001|2|4.25"}));
 
         clic(b.ordine->cmdNote);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QVERIFY(b.riepilogo->isVisible());
         FlexGrid* flx = b.riepilogo->flxRiepilogo;
         QCOMPARE(flx->rows(), 3);
@@ -213,7 +199,7 @@ private slots:
         b.riepilogo->txtNote->setFocus();
         QTest::keyClicks(b.riepilogo->txtNote, QStringLiteral("Consegna al mattino"));
         clic(b.riepilogo->cmdRegistra);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QVERIFY(b.riepilogo->isVisible());
         QCOMPARE(b.riepilogo->txtNote->toPlainText(), QStringLiteral("Consegna al mattino\n"));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETT_RIFORDINE, NETT_CLIENTE, ORDNETT_LISTINO, ORDNETT_PAGAMENTO, "
@@ -230,11 +216,11 @@ private slots:
         // "Registra" again replaces the stored order: still one order of that number.
         b.riepilogo->txtNote->setPlainText(QStringLiteral("Seconda nota"));
         clic(b.riepilogo->cmdRegistra);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"1"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"2"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETN_NOTE FROM ORDNETN")), QStringList{"Seconda nota\r\n"});
-        b.schermata(QStringLiteral("order-saved-it.png"));
+        schermata(b.menu, QStringLiteral("order-saved-it.png"));
     }
 
     void ordineRegistratoInglese()
@@ -248,9 +234,9 @@ private slots:
         QCOMPARE(b.riepilogo->txtTotPrezzo->text(), QStringLiteral("40.00"));
         b.riepilogo->txtNote->setPlainText(QStringLiteral("Deliver in the morning"));
         clic(b.riepilogo->cmdRegistra);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"2"});
-        b.schermata(QStringLiteral("order-saved-en.png"));
+        schermata(b.menu, QStringLiteral("order-saved-en.png"));
     }
 
     void comandiDiRiga()
@@ -262,56 +248,56 @@ private slots:
 
         // F2 three times on the new row: article, colour, quantities of the row above.
         QCOMPARE(b.griglia->rigaCorrente(), 1);
-        b.tasto(Qt::Key_F2);
+        tasto(Qt::Key_F2);
         QCOMPARE(b.cella(1, colArticolo), QStringLiteral("AB120"));
         QVERIFY(b.cella(1, colColore).isEmpty());
         QCOMPARE(b.griglia->colonnaCorrente(), colColore);
         QCOMPARE(b.corpo->txtDescArticolo->text(), QStringLiteral("Giacca lana"));
-        b.tasto(Qt::Key_F2);
+        tasto(Qt::Key_F2);
         QCOMPARE(b.cella(1, colColore), QStringLiteral("000001"));
         QCOMPARE(b.corpo->txtDescColore->text(), QStringLiteral("Nero"));
-        b.tasto(Qt::Key_F2);
+        tasto(Qt::Key_F2);
         QCOMPARE(b.cella(1, colPrimaTaglia), QStringLiteral("3"));
         QVERIFY(b.cella(1, colPrimaTaglia + 1).isEmpty());
         QCOMPARE(b.cella(1, colPrimaTaglia + 2), QStringLiteral("4"));
         QCOMPARE(b.cella(1, colTotale), QStringLiteral("7"));
-        b.tasto(Qt::Key_Return);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        tasto(Qt::Key_Return);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QCOMPARE(b.lavoro(), (QStringList{"AB120|000001|7|10.5", "AB120|000001|7|10.5"}));
 
         // F4 on the last row: a duplicate at the end, the cursor on it.
         b.griglia->vaiA(1, colArticolo);
-        b.tasto(Qt::Key_F4);
+        tasto(Qt::Key_F4);
         QCOMPARE(b.righeDati(), 3);
         QCOMPARE(b.griglia->rigaCorrente(), 2);
         QCOMPARE(b.lavoro(QStringLiteral("NETC_ARTICOLO, NETC_QTATAGLIE1, NETC_QTATAGLIE3, TOTALEQTA")),
                  (QStringList{"AB120|3|4|7", "AB120|3|4|7", "AB120|3|4|7"}));
         // Higher up F4 is refused.
         b.griglia->vaiA(1, colArticolo);
-        b.tasto(Qt::Key_F4);
-        QCOMPARE(testiMostrati(), QStringList{"Funzione valida solo per l'ultima riga inserita !"});
+        tasto(Qt::Key_F4);
+        QCOMPARE(messaggi(), QStringList{"Funzione valida solo per l'ultima riga inserita !"});
         QCOMPARE(b.righeDati(), 3);
         MessageBox::clearHistory();
         // On the first row nothing happens at all.
         b.griglia->vaiA(0, colArticolo);
-        b.tasto(Qt::Key_F2);
-        b.tasto(Qt::Key_F9);
-        QVERIFY(testiMostrati().isEmpty());
+        tasto(Qt::Key_F2);
+        tasto(Qt::Key_F9);
+        QVERIFY(messaggi().isEmpty());
 
         // F5 and Delete remove the row from the working copy.
         const qint64 seconda = b.corpo->Data1().bookmarkAt(1);
         b.griglia->vaiA(1, colArticolo);
-        b.tasto(Qt::Key_F5);
-        b.tasto(Qt::Key_Delete);
+        tasto(Qt::Key_F5);
+        tasto(Qt::Key_Delete);
         QCOMPARE(b.righeDati(), 2);
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE rowid = ?1"), {seconda}),
                  QStringList{"0"});
         // Canc shows its hint and selects; Delete then removes.
         b.griglia->vaiA(1, colArticolo);
         clic(b.corpo->cmdf3);
-        QCOMPARE(testiMostrati(),
+        QCOMPARE(messaggi(),
                  QStringList{"Selezionare la riga da cancellare e premere il tasto Del o Canc della tastiera"});
-        b.tasto(Qt::Key_Delete);
+        tasto(Qt::Key_Delete);
         QCOMPARE(b.righeDati(), 1);
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")), QStringList{"1"});
         MessageBox::clearHistory();
@@ -319,8 +305,9 @@ private slots:
         // F9 on the new row: three colours with the quantities, then three without.
         b.griglia->vaiA(1, colArticolo);
         quandoColori({QStringLiteral("000002"), QStringLiteral("000003"), QStringLiteral("000004")}, true);
-        b.tasto(Qt::Key_F9);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        tasto(Qt::Key_F9);
+        b.diNuovoAttiva();
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QVERIFY(!b.c.g.gModoColori);
         QCOMPARE(b.righeDati(), 4);
         QCOMPARE(b.griglia->rigaCorrente(), 3);
@@ -330,7 +317,7 @@ private slots:
         // Again from the new row, the last repeated row (000004) being the reference.
         b.griglia->vaiA(4, colArticolo);
         quandoColori({QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")}, false);
-        b.tasto(Qt::Key_F9);
+        tasto(Qt::Key_F9);
         QCOMPARE(b.righeDati(), 7);
         QCOMPARE(b.lavoro(QStringLiteral("NETC_COLORE, NETC_QTATAGLIE1, TOTALEQTA")).mid(4),
                  (QStringList{"000001||0", "000002||0", "000003||0"}));
@@ -344,7 +331,7 @@ private slots:
         tip->go();
         tip->show();
         QVERIFY(tip->isVisible());
-        b.schermata(QStringLiteral("order-rowcommands-it.png"));
+        schermata(b.menu, QStringLiteral("order-rowcommands-it.png"));
         QEvent esce(QEvent::Leave);
         QCoreApplication::sendEvent(b.corpo->cmdf2, &esce);
         QVERIFY(!tip->isVisible());
@@ -362,15 +349,15 @@ private slots:
         b.corpo->Data1().refresh();
         b.corpo->modello()->ricarica();
         b.griglia->vaiA(1, colArticolo);
-        b.tasto(Qt::Key_F4);
-        QCOMPARE(testiMostrati(), QStringList{"Row reference data are not complete!"});
+        tasto(Qt::Key_F4);
+        QCOMPARE(messaggi(), QStringList{"Row reference data are not complete!"});
         QCOMPARE(b.righeDati(), 2);
         QEvent entra(QEvent::Enter);
         QCoreApplication::sendEvent(b.corpo->cmdf4, &entra);
         ToolTipControl* tip = b.corpo->findChild<ToolTipControl*>(QStringLiteral("ttComandiRiga"));
         tip->go();
         tip->show();
-        b.schermata(QStringLiteral("order-rowcommands-en.png"));
+        schermata(b.menu, QStringLiteral("order-rowcommands-en.png"));
     }
 
     void controlloFermaSullaRigaSbagliata_data()
@@ -399,8 +386,8 @@ private slots:
         b.corpo->Data1().refresh();
         b.corpo->modello()->ricarica();
         clic(b.ordine->cmdNote);
-        QVERIFY(!testiMostrati().isEmpty());
-        QCOMPARE(testiMostrati().first(), messaggio);
+        QVERIFY(!messaggi().isEmpty());
+        QCOMPARE(messaggi().first(), messaggio);
         QVERIFY(b.corpo->isVisible());
         QVERIFY(!b.riepilogo->isVisible());
         QCOMPARE(b.griglia->rigaCorrente(), 1);
@@ -414,11 +401,11 @@ private slots:
         Banco b;
         b.nuovoOrdine();
         clic(b.ordine->cmdNote);
-        QCOMPARE(testiMostrati(), QStringList{"Ordine vuoto"});
+        QCOMPARE(messaggi(), QStringList{"Ordine vuoto"});
         QVERIFY(!b.riepilogo->isVisible());
         MessageBox::clearHistory();
         clic(b.corpo->cmdReset); // nothing to save
-        QVERIFY(testiMostrati().isEmpty());
+        QVERIFY(messaggi().isEmpty());
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"0"});
     }
 
@@ -428,14 +415,14 @@ private slots:
         b.nuovoOrdine();
         b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
         clic(b.corpo->cmdReset);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QVERIFY(b.c.g.gCopiaSalvata);
         QVERIFY(b.c.g.gModificaInCorso);
         QVERIFY(b.corpo->isVisible());
         QVERIFY(!b.corpo->Label50->isVisible());
         b.rigaDigitata(QStringLiteral("AB130"), QStringLiteral("1"), {QStringLiteral("3")});
         clic(b.corpo->cmdReset);
-        QVERIFY2(testiMostrati().isEmpty(), qPrintable(testiMostrati().join('\n')));
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"1"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETC_ARTICOLO FROM ORDNETC ORDER BY NETC_PROGRESSIVO")),
                  (QStringList{"AB120", "AB130"}));
@@ -443,7 +430,7 @@ private slots:
         clic(b.ordine->cmdNote);
         QVERIFY(b.riepilogo->isVisible());
         clic(b.riepilogo->cmdAnnullaOrdine);
-        QCOMPARE(testiMostrati(), QStringList{"Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra "
+        QCOMPARE(messaggi(), QStringList{"Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra "
                                               "Ordine, selezionare l'ordine e premere CANCELLA"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")), QStringList{"0"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"2"});
@@ -513,7 +500,7 @@ private slots:
         clic(b.ordine->cmdNote);
         Database(b.c.ordini()).execute(QStringLiteral("INSERT INTO ORDNETT (NETT_RIFORDINE, Ditta) VALUES ('000001', '77')"));
         clic(b.riepilogo->cmdRegistra);
-        QCOMPARE(testiMostrati(), QStringList{"Il numero d'ordine 000001 è già usato da un altro ordine. L'ordine non è "
+        QCOMPARE(messaggi(), QStringList{"Il numero d'ordine 000001 è già usato da un altro ordine. L'ordine non è "
                                               "stato registrato."});
         QVERIFY(b.riepilogo->isVisible());
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT Ditta FROM ORDNETT")), QStringList{"77"});

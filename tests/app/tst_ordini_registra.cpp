@@ -57,6 +57,15 @@ void versioneVecchia(Cartella& c)
     c.aggiungi(riga(QStringLiteral("AB130"), QStringLiteral("001"), QStringLiteral("Pantalone"), QStringLiteral("Nero"),
                     {QStringLiteral("4")}, 4.25));
 }
+// The old version stored, as a failed or interrupted save must leave it.
+QStringList vecchioRegistrato(Cartella& c)
+{
+    versioneVecchia(c);
+    const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("vecchia")));
+    if (!e.ok)
+        qFatal("old version not stored: %s", qPrintable(e.messaggio));
+    return c.ordine(kNumero);
+}
 void versioneNuova(Cartella& c)
 {
     for (int i = 1; i <= 5; ++i)
@@ -312,8 +321,7 @@ private slots:
     void salvaDueVolteLasciaUnOrdine()
     {
         Cartella c;
-        versioneVecchia(c);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
+        vecchioRegistrato(c);
         // After a save the order counts as stored: the next save replaces it.
         c.g.gModificaInCorso = true;
         svuotaCopiaLavoro(c.g);
@@ -348,9 +356,7 @@ private slots:
     void numeroGiaUsatoRifiutato()
     {
         Cartella c;
-        versioneVecchia(c);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
-        const QStringList prima = c.ordine(kNumero);
+        const QStringList prima = vecchioRegistrato(c);
         svuotaCopiaLavoro(c.g);
         versioneNuova(c);
         const QStringList lavoro = c.lavoro();
@@ -384,9 +390,7 @@ private slots:
     void discoPienoNonPerdeNulla()
     {
         Cartella c;
-        versioneVecchia(c);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
-        const QStringList prima = c.ordine(kNumero);
+        const QStringList prima = vecchioRegistrato(c);
         c.g.gModificaInCorso = true;
         svuotaCopiaLavoro(c.g);
         // Enough rows that the file must grow to hold them.
@@ -419,9 +423,7 @@ private slots:
     {
         // Run by an ordinary user, for whom file permissions hold.
         Cartella c;
-        versioneVecchia(c);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
-        const QStringList prima = c.ordine(kNumero);
+        const QStringList prima = vecchioRegistrato(c);
         const QStringList lavoro = c.lavoro();
         QFile::setPermissions(c.tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                 | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
@@ -447,9 +449,7 @@ private slots:
     void uccisoAOgniPasso()
     {
         Cartella c;
-        versioneVecchia(c);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("vecchia"))).ok);
-        const QStringList vecchio = c.ordine(kNumero);
+        const QStringList vecchio = vecchioRegistrato(c);
         svuotaCopiaLavoro(c.g);
         versioneNuova(c);
         const QStringList lavoro = c.lavoro();
