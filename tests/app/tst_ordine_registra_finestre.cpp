@@ -491,6 +491,32 @@ private slots:
             QVERIFY(!b.c.g.gModificaInCorso);
     }
 
+    void ordineInSolaVisione()
+    {
+        // A stored order shown from the archive: the row commands and their keys change nothing.
+        Banco b;
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        b.rigaDigitata(QStringLiteral("AB130"), QStringLiteral("1"), {QStringLiteral("1")});
+        clic(b.ordine->cmdNote);
+        clic(b.riepilogo->cmdRegistra);
+        QVERIFY(messaggi().isEmpty());
+        const QStringList salvato = b.c.ordine(QStringLiteral("000001"));
+        QVERIFY(b.ordine->mostraOrdineArchiviato(QStringLiteral("000001")));
+        clic(b.ordine->cmdOrdine);
+        QVERIFY(b.corpo->isVisible());
+        QCOMPARE(b.righeDati(), 2);
+        for (FlatButton* f : b.corpo->comandiRiga())
+            QVERIFY(!f->isVisible());
+        b.griglia->setFocus();
+        b.griglia->vaiA(1, colArticolo);
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F9, Qt::Key_F5, Qt::Key_Delete})
+            tasto(k);
+        QVERIFY(messaggi().isEmpty());
+        QCOMPARE(b.righeDati(), 2);
+        QCOMPARE(b.c.ordine(QStringLiteral("000001")), salvato);
+    }
+
     void registraFallitaNonPerdeNulla()
     {
         // Another order already has the number: the save is refused, the agent stays on the summary.
