@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -41,9 +43,46 @@ int twips(int t)
     return qRound(Veneer::twipsToPixels(t));
 }
 
+// The size strips' heading: size names centred over their narrow columns, whole where they fit.
+class IntestazioneStriscia : public QHeaderView
+{
+public:
+    explicit IntestazioneStriscia(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setHighlightSections(false);
+        setSectionsClickable(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        const QAbstractItemModel* m = model();
+        painter->save();
+        painter->fillRect(rect, m->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole).value<QColor>());
+        painter->setPen(QColor(255, 255, 255, 160));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        QFont f = font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(m->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole).value<QColor>());
+        const QString testo = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect r = rect.adjusted(2, 0, -2, 0);
+        const Qt::Alignment a = logicalIndex < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        painter->drawText(r, a, painter->fontMetrics().elidedText(testo, Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 FlexGrid* striscia(QWidget* parent, const char* nome)
 {
     auto* s = new FlexGrid(parent);
+    const int altezza = s->horizontalHeader()->height();
+    s->setHorizontalHeader(new IntestazioneStriscia(s));
+    s->horizontalHeader()->setFixedHeight(altezza);
     s->setObjectName(QString::fromLatin1(nome));
     s->setRows(1);
     s->setCols(24);

@@ -198,6 +198,11 @@ bool TestataOrdine::eventFilter(QObject* watched, QEvent* event)
                 emit ricerca(QStringLiteral("listino"));
             return watched == txtDescConsegna || watched == txtCliente || watched == txtListino;
         }
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            // Enter moves on to the next question, as Tab does.
+            focusNextChild();
+            return true;
+        }
         if (watched == txtNordine || watched == txtDataOrdine) {
             const QString t = ke->text();
             if (ke->key() == Qt::Key_Backspace || t.isEmpty() || !t.at(0).isPrint())

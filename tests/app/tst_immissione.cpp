@@ -388,6 +388,8 @@ private slots:
         t->txtDataOrdine->setFocus();
         digita(QStringLiteral("3x/4.2005"));
         QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("3/42005"));
+        tasto(Qt::Key_Return); // Enter moves on to the number
+        QCOMPARE(fuoco(), static_cast<QWidget*>(t->txtNordine));
         t->txtDataOrdine->setText(QStringLiteral("31/02/2004"));
         MessageBox::clearHistory();
         a.ordine->passaAlleRighe();
