@@ -175,17 +175,6 @@ EsitoControllo ControllaOrdine(Globali& g)
     return esito;
 }
 
-QString noteDaRegistrare(const QString& note)
-{
-    QString t = note;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!t.endsWith(QStringLiteral("\r\n")))
-        t += QStringLiteral("\r\n");
-    return t;
-}
-
 EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, const PuntoScrittura& punto)
 {
     auto passo = [&punto](const char* nome) {
@@ -206,7 +195,7 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
     QString descCliente = LeggiDescrizione(g, g.gCliente, QStringLiteral("cliente"));
     if (descCliente.isEmpty())
         descCliente = dati.cliente;
-    const QStringList pezzi = DividiNote(noteDaRegistrare(dati.note));
+    const QStringList pezzi = DividiNote(dati.note);
 
     try {
         Database db(g.fileOrdini());

@@ -56,6 +56,3 @@ using PuntoScrittura = std::function<void(const char* punto)>;
 // otherwise a number already stored is refused. The working copy is only read.
 EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, const PuntoScrittura& punto = {});
 
-// The note text as it is split into stored pieces: line ends made CR LF, one appended at the end
-// when missing (the note box shows it too).
-QString noteDaRegistrare(const QString& note);

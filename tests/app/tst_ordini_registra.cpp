@@ -318,6 +318,23 @@ private slots:
         QCOMPARE(c.contenuto(QStringLiteral("SELECT NETN_PROGRESSIVO FROM ORDNETN ORDER BY NETN_PROGRESSIVO")), progressivi);
     }
 
+    void noteFuoriDalPianoBase()
+    {
+        // A character outside the basic plane where a piece would end: nothing is cut or lost.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString testo = QString(59, QLatin1Char('a')) + emoji + QStringLiteral("fine") + emoji;
+        Cartella c;
+        c.aggiungi(rigaBuona());
+        const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(testo));
+        QVERIFY2(e.ok, qPrintable(e.messaggio));
+        const QStringList pezzi = c.contenuto(QStringLiteral("SELECT NETN_NOTE FROM ORDNETN ORDER BY NETN_PROGRESSIVO"));
+        QCOMPARE(pezzi.join(QString()), testo + QStringLiteral("\r\n"));
+        for (const QString& p : pezzi) {
+            QVERIFY(p.size() <= 62);
+            QVERIFY2(!p.front().isLowSurrogate() && !p.back().isHighSurrogate(), qPrintable(p));
+        }
+    }
+
     void salvaDueVolteLasciaUnOrdine()
     {
         Cartella c;
