@@ -482,6 +482,16 @@ private slots:
         QVERIFY(a.griglia()->isVisible());
     }
 
+    void numeriEsauriti()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("999999"), false, {});
+        a.ordine->nuovoOrdine();
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano.")});
+        QCOMPARE(a.testata()->txtNordine->text(), QString());
+        QVERIFY(!a.testata()->txtNordine->isReadOnly());
+    }
+
     void secondoOrdineNonSvuota()
     {
         Ambiente a;
