@@ -407,8 +407,12 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 return fine();
             QString messaggio;
             const QString descrizione = LeggiDescrizione(m_g, articolo, QStringLiteral("articolo"), &messaggio);
-            if (!messaggio.isEmpty())
+            if (!messaggio.isEmpty()) {
+                // The master data cannot be read: say so and keep what the agent typed.
                 registra(QStringLiteral("description of %1 not read: %2").arg(articolo, messaggio));
+                MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
+                return fine();
+            }
             if (descrizione.isEmpty()) {
                 avvisa(m_g, this,
                        QStringLiteral("Articolo  ") + articolo + QStringLiteral(" non corretto! Ricercare articolo e colore da F10"),
@@ -449,7 +453,10 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), t.messaggio);
             if (!t.esito) {
                 pulisciTaglie();
-                if (!solaLettura())
+                // An article without sizes goes; one that could not be looked up stays as typed.
+                const bool illeggibile = t.messaggio == m_g.testo(QStringLiteral("Errore connessione database "),
+                                                                  QStringLiteral("Connection database error "));
+                if (!solaLettura() && !illeggibile)
                     imposta(riga, colArticolo, QString());
                 return fine();
             }
