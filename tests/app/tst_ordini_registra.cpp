@@ -104,6 +104,21 @@ int figlio(const QString& dir, int killAt)
     return e.ok ? 0 : 2;
 }
 
+// A complete row as the grid holds it, sizes 1 and 3 filled.
+RigaOrdine rigaRiferimento()
+{
+    RigaOrdine r;
+    r.articolo = QStringLiteral("AB120");
+    r.colore = QStringLiteral("002");
+    r.descArticolo = QStringLiteral("Giacca lana");
+    r.descColore = QStringLiteral("Blu");
+    r.prezzo = QStringLiteral("10.5");
+    r.totale = QStringLiteral(" 7 ");
+    r.quantita[0] = QStringLiteral("3");
+    r.quantita[2] = QStringLiteral("4");
+    return r;
+}
+
 // F4 as the rows panel runs it: a record added to the data control and written.
 qint64 duplica(const Cartella& c, const RigaOrdine& r)
 {
@@ -594,15 +609,7 @@ private slots:
 
     void copiaSottoInTrePassi()
     {
-        RigaOrdine sopra;
-        sopra.articolo = QStringLiteral("AB120");
-        sopra.colore = QStringLiteral("002");
-        sopra.descArticolo = QStringLiteral("Giacca lana");
-        sopra.descColore = QStringLiteral("Blu");
-        sopra.prezzo = QStringLiteral("10.5");
-        sopra.totale = QStringLiteral(" 7 ");
-        sopra.quantita[0] = QStringLiteral("3");
-        sopra.quantita[2] = QStringLiteral("4");
+        const RigaOrdine sopra = rigaRiferimento();
         QVERIFY(sopra.completa());
 
         RigaOrdine nuova;
@@ -690,20 +697,14 @@ private slots:
     void sorgenteColori()
     {
         Cartella c;
-        RigaOrdine r;
-        r.articolo = QStringLiteral("AB120");
-        r.colore = QStringLiteral("001");
-        r.descArticolo = QStringLiteral("Giacca lana");
-        r.prezzo = QStringLiteral("10.5");
-        r.totale = QStringLiteral("5");
-        r.quantita[1] = QStringLiteral("5");
-        ImpostaSorgenteColori(c.g, r);
+        ImpostaSorgenteColori(c.g, rigaRiferimento());
         QCOMPARE(c.g.gArticoloSorgente, QStringLiteral("AB120"));
-        QCOMPARE(c.g.gColoreSorgente, QStringLiteral("001"));
+        QCOMPARE(c.g.gColoreSorgente, QStringLiteral("002"));
+        QCOMPARE(c.g.gDescArticoloSorgente, QStringLiteral("Giacca lana"));
         QCOMPARE(c.g.gPrezzoSorgente, QStringLiteral("10.5"));
-        QCOMPARE(c.g.gTotaleSorgente, QStringLiteral("5"));
-        QCOMPARE(c.g.gQuantitaSorgente[1], QStringLiteral("5"));
-        QVERIFY(c.g.gQuantitaSorgente[0].isEmpty());
+        QCOMPARE(c.g.gTotaleSorgente, QStringLiteral(" 7 "));
+        QCOMPARE(c.g.gQuantitaSorgente[2], QStringLiteral("4"));
+        QVERIFY(c.g.gQuantitaSorgente[1].isEmpty());
     }
 };
 
