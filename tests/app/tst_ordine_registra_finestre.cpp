@@ -30,7 +30,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QFileInfo>
+
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <memory>
 
 using namespace registratest;
@@ -489,6 +493,55 @@ private slots:
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{salvato ? "1" : "0"});
         if (risposta)
             QVERIFY(!b.c.g.gModificaInCorso);
+    }
+
+    void discoPienoAllaRegistrazione()
+    {
+        // The disk fills up during the save: the agent is told, stays on the summary, and both the
+        // stored copy before it and the rows typed are whole.
+        Banco b(QStringLiteral("IN"));
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        clic(b.corpo->cmdReset);
+        QVERIFY(messaggi().isEmpty());
+        const QStringList prima = b.c.ordine(QStringLiteral("000001"));
+        {
+            Database db(b.c.ordini());
+            Database::Transaction tx(db);
+            for (int i = 0; i < 300; ++i)
+                db.execute(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, "
+                                          "NETC_QTATAGLIE1, TOTALEQTA, Prezzo_Uni) "
+                                          "VALUES ('AB120', '000001', 'Giacca lana', 'Nero', '1', '1', 10.5)"));
+            tx.commit();
+        }
+        b.corpo->Data1().refresh();
+        b.corpo->modello()->ricarica();
+        clic(b.ordine->cmdNote);
+        QVERIFY(b.riepilogo->isVisible());
+        const QStringList lavoro = b.c.lavoro();
+
+        struct rlimit vecchio {};
+        getrlimit(RLIMIT_FSIZE, &vecchio);
+        const auto gestore = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit piccolo = vecchio;
+        piccolo.rlim_cur = static_cast<rlim_t>(QFileInfo(b.c.ordini()).size());
+        setrlimit(RLIMIT_FSIZE, &piccolo);
+        clic(b.riepilogo->cmdRegistra);
+        setrlimit(RLIMIT_FSIZE, &vecchio);
+        signal(SIGXFSZ, gestore);
+
+        QCOMPARE(messaggi().size(), 1);
+        QVERIFY2(messaggi().first().startsWith(QStringLiteral("Error while saving order 000001: the order has not been saved")),
+                 qPrintable(messaggi().first()));
+        QCOMPARE(MessageBox::history().first().icon, MessageBox::Critical);
+        QVERIFY(b.riepilogo->isVisible());
+        QCOMPARE(b.c.ordine(QStringLiteral("000001")), prima);
+        QCOMPARE(b.c.lavoro(), lavoro);
+        // With room again the same save goes through.
+        MessageBox::clearHistory();
+        clic(b.riepilogo->cmdRegistra);
+        QVERIFY(messaggi().isEmpty());
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"301"});
     }
 
     void ordineInSolaVisione()
