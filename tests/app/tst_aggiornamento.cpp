@@ -4,6 +4,7 @@
 
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
+#include "shell/Lingua.h"
 #include "shell/MessageBox.h"
 #include "shell/frmAggiorna.h"
 #include "sync/Aggiornamento.h"
@@ -478,6 +479,8 @@ private slots:
         MessageBox::autoAnswer(true);
         auto* w = new frmAggiorna(g);
         w->resize(760, 560);
+        if (g.inglese())
+            applicaTesti(w);
         w->apri(frmAggiorna::Aggiornamento);
         auto* lista = w->findChild<QListWidget*>(QStringLiteral("List1"));
         QVERIFY(lista);
