@@ -230,7 +230,15 @@ private slots:
         QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb.old")), vecchia);
         QCOMPARE(prezzo(dir, QStringLiteral("0001"), QStringLiteral("CA27E0001")), prima + 1.5);
         // Nothing left behind: no package, no download, no unpacking folder.
-        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
+        QStringList atteso{QStringLiteral("Anagrafica.mdb"), QStringLiteral("Anagrafica.mdb.old"), QStringLiteral("Ordini.mdb"),
+                           QStringLiteral("VazUzorov.cab"), QStringLiteral("ordivo.ini")};
+        for (const QString& f : DataFolder::deliveredFiles())
+            if (!atteso.contains(f) && QFile::exists(testsupport::assetDir() + QLatin1Char('/') + f))
+                atteso << f;
+        QStringList presenti = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        atteso.sort();
+        presenti.sort();
+        QCOMPARE(presenti, atteso);
         QVERIFY(!QFile::exists(s.cartella() + QStringLiteral("/01.mdb")));
     }
 
