@@ -44,7 +44,8 @@ bool prepara(const QString& ricevuto, const QString& pronto, bool inglese, QStri
             return fallisce(errore, why, pronto);
         try {
             Database db(pronto, Database::Mode::ReadOnly);
-            const QString esito = db.scalar(QStringLiteral("PRAGMA integrity_check(1)")).toString();
+            // Every page read and checked; the full index comparison would double the time of a large file.
+            const QString esito = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
             if (esito != QLatin1String("ok"))
                 return fallisce(errore, testo(QStringLiteral("Archivio danneggiato: "), QStringLiteral("Damaged database: ")) + esito, pronto);
         } catch (const DbError& e) {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Pacchetto {
 
@@ -80,7 +81,19 @@ QVariant quantita(const QVariant& v)
     return QVariant(n);
 }
 
-// The two row copies, prepared once for a whole package.
+// Where each written column comes from in the source row; -1 when the source lacks it.
+std::vector<int> mappa(const Statement& st, const QStringList& sorgenti)
+{
+    const QHash<QString, int> pos = posizioni(st);
+    std::vector<int> m;
+    m.reserve(size_t(sorgenti.size()));
+    for (const QString& c : sorgenti)
+        m.push_back(pos.value(c.toCaseFolded(), -1));
+    return m;
+}
+
+// The two row copies, prepared once for a whole package. The source columns are found by name
+// once; every row after that is copied by position.
 struct Copiatore
 {
     Copiatore(Database& pacchetto, Database& ordini)
@@ -89,37 +102,35 @@ struct Copiatore
           scriviRighe(pacchetto.prepare(insert(QStringLiteral("ORDNETC"), colonneRighe()))),
           scriviNote(pacchetto.prepare(insert(QStringLiteral("ORDNETN"), colonneNote())))
     {
+        QStringList righe = colonneRighe();
+        righe.last() = QStringLiteral("Prezzo_Uni");
+        mappaRighe = mappa(leggiRighe, righe);
+        mappaNote = mappa(leggiNote, colonneNote());
     }
 
     void copia(const QString& riferimento, bool righe)
     {
         Statement& sorgente = righe ? leggiRighe : leggiNote;
         Statement& destinazione = righe ? scriviRighe : scriviNote;
+        const std::vector<int>& m = righe ? mappaRighe : mappaNote;
         sorgente.reset();
         sorgente.bind(1, riferimento);
-        QHash<QString, int> pos;
         while (sorgente.step()) {
-            if (pos.isEmpty())
-                pos = posizioni(sorgente);
-            QVariantList valori;
-            for (const QString& c : colonneChiave())
-                valori << campo(sorgente, pos, c);
-            if (righe) {
-                for (const char* c : {"NETC_PROGRESSIVO", "netc_Articolo", "netc_Colore", "NETC_DATACONSEGNA"})
-                    valori << campo(sorgente, pos, QLatin1String(c));
-                for (int i = 1; i <= 20; ++i)
-                    valori << quantita(campo(sorgente, pos, QStringLiteral("NETC_QTATAGLIE%1").arg(i)));
-                valori << campo(sorgente, pos, QStringLiteral("Prezzo_Uni"));
-            } else {
-                valori << campo(sorgente, pos, QStringLiteral("NETN_PROGRESSIVO"))
-                       << campo(sorgente, pos, QStringLiteral("NETN_NOTE"));
-            }
             destinazione.reset();
-            destinazione.execute(valori);
+            for (size_t i = 0; i < m.size(); ++i) {
+                QVariant v = m[i] < 0 ? QVariant() : sorgente.column(m[i]);
+                // Positions 9 to 28 of a row are the twenty quantities.
+                if (righe && i >= 9 && i < 29)
+                    v = quantita(v);
+                destinazione.bind(int(i) + 1, v);
+            }
+            while (destinazione.step()) {
+            }
         }
     }
 
     Statement leggiRighe, leggiNote, scriviRighe, scriviNote;
+    std::vector<int> mappaRighe, mappaNote;
 };
 
 // A deferred transaction on a read-only connection: the reads inside see one snapshot.
