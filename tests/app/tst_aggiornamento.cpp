@@ -2,6 +2,7 @@
 // server, the master data installed, the orders marked, and every failure leaving both untouched.
 #include "SyncFixture.h"
 
+#include "FlatButton.h"
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "shell/Lingua.h"
@@ -498,6 +499,47 @@ private slots:
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblPerc"))->text(), QStringLiteral("100%"));
         QVERIFY(!w->occupato());
         salvaSchermata(w, QStringLiteral("update-run-%1.png").arg(lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it")));
+        delete w;
+    }
+
+    // While a run goes on the window cannot be left and the commands are off; "Annulla" ends the run.
+    void finestraOccupata()
+    {
+        Simulatore s({QStringLiteral("--never-compress")});
+        QVERIFY(s.avviato());
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        s.configura(dir, 60);
+        Database(dir + QStringLiteral("/Ordini.mdb")).execute(QStringLiteral("UPDATE settaggi SET chkCompattaAnagrafica = 1"));
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Globali g;
+        g.dataDir = dir;
+        g.gDitta = QStringLiteral("01");
+        MessageBox::autoAnswer(true);
+        auto* w = new frmAggiorna(g);
+        w->apri(frmAggiorna::Aggiornamento);
+        bool visibileDopoEsci = false, trasmettiSpento = false, secondoRifiutato = false;
+        QTimer::singleShot(2000, w, [&] {
+            w->esci();
+            visibileDopoEsci = w->isVisible();
+            trasmettiSpento = !w->findChild<FlatButton*>(QStringLiteral("cmdTrasmetti"))->isEnabled();
+            secondoRifiutato = !w->trasmetti();
+            auto* annulla = w->findChild<QWidget*>(QStringLiteral("cmdAnnulla"));
+            QVERIFY(annulla->isVisible());
+            QTest::mouseClick(annulla, Qt::LeftButton);
+        });
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!w->trasmetti());
+        QVERIFY(t.elapsed() < 30000);
+        QVERIFY(visibileDopoEsci);
+        QVERIFY(trasmettiSpento);
+        QVERIFY(secondoRifiutato);
+        QVERIFY(MessageBox::history().last().text.startsWith(QStringLiteral("Operazione in corso")));
+        auto* lista = w->findChild<QListWidget*>(QStringLiteral("List1"));
+        QVERIFY(!lista->findItems(QStringLiteral("Operazione annullata!"), Qt::MatchExactly).isEmpty());
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
+        QVERIFY(w->findChild<FlatButton*>(QStringLiteral("cmdTrasmetti"))->isEnabled());
         delete w;
     }
 
