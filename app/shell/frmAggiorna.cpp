@@ -168,20 +168,11 @@ void collegaBackup(Backup& b, QListWidget* lista, QWidget* finestra, bool ingles
 
 } // namespace
 
-bool frmAggiorna::esporta()
-{
-    if (m_occupato)
-        return false;
-    ui->List2->clear();
-    ::Backup b(m_g.dataDir, m_g.inglese(), ::Backup::cartellaPredefinita(m_g.dataDir));
-    collegaBackup(b, ui->List2, this, m_g.inglese());
-    occupa(true);
-    const bool ok = b.esporta();
-    occupa(false);
-    return ok;
-}
+bool frmAggiorna::esporta() { return backup(&::Backup::esporta); }
 
-bool frmAggiorna::importa()
+bool frmAggiorna::importa() { return backup(&::Backup::importa); }
+
+bool frmAggiorna::backup(bool (::Backup::*operazione)())
 {
     if (m_occupato)
         return false;
@@ -189,7 +180,7 @@ bool frmAggiorna::importa()
     ::Backup b(m_g.dataDir, m_g.inglese(), ::Backup::cartellaPredefinita(m_g.dataDir));
     collegaBackup(b, ui->List2, this, m_g.inglese());
     occupa(true);
-    const bool ok = b.importa();
+    const bool ok = (b.*operazione)();
     occupa(false);
     return ok;
 }

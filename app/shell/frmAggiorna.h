@@ -7,6 +7,7 @@
 
 struct Globali;
 class Aggiornamento;
+class Backup;
 struct OpzioniAggiornamento;
 namespace Ui { class frmAggiorna; }
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     OpzioniAggiornamento opzioni() const;
+    bool backup(bool (::Backup::*operazione)());
     void occupa(bool on);
 
     Globali& m_g;

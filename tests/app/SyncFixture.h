@@ -3,6 +3,9 @@
 // backup tests.
 #include "data/DataFolder.h"
 #include "data/Database.h"
+#include "data/Globali.h"
+#include "shell/Lingua.h"
+#include "shell/frmAggiorna.h"
 
 #include "TestFolder.h"
 
@@ -161,6 +164,21 @@ private:
     int m_http = 0;
     QStringList m_output;
 };
+
+// The update window over a data folder, in the language given ("IT" or "IN"), opened on `modo`.
+inline std::unique_ptr<frmAggiorna> apriFinestra(Globali& g, const QString& dir, const QString& lingua, frmAggiorna::Modo modo)
+{
+    g.dataDir = dir;
+    g.gDitta = QStringLiteral("01");
+    g.gLingua = lingua;
+    auto w = std::make_unique<frmAggiorna>(g);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(760, 560);
+    if (g.inglese())
+        applicaTesti(w.get());
+    w->apri(modo);
+    return w;
+}
 
 inline void salvaSchermata(QWidget* w, const QString& nome)
 {

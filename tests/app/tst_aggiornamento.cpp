@@ -75,6 +75,24 @@ QString pacchettoRicevuto(const Simulatore& s, const QTemporaryDir& tmp)
     return mdb.size() == 1 ? out + QLatin1Char('/') + mdb.first() : QString();
 }
 
+// A simulator, a data folder pointed at it, and one order to send.
+struct Scena
+{
+    explicit Scena(const QStringList& opzioni = {QStringLiteral("--ready")}, int attesa = 3,
+                   const QString& password = QStringLiteral("kel-vontra"))
+        : s(opzioni)
+    {
+        if (!s.avviato())
+            return;
+        dir = nuovaCartella(tmp);
+        s.configura(dir, attesa, password);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+    }
+    Simulatore s;
+    QTemporaryDir tmp;
+    QString dir;
+};
+
 } // namespace
 
 class TestAggiornamento : public QObject
@@ -245,12 +263,9 @@ private slots:
 
     void soloOrdini()
     {
-        Simulatore s;
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc;
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
         const Esito e = esegui(dir, tipo(QStringLiteral("O")), true);
         QVERIFY(e.ok);
@@ -269,12 +284,9 @@ private slots:
 
     void soloAnagrafica()
     {
-        Simulatore s;
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc;
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         const Esito e = esegui(dir, tipo(QStringLiteral("A")));
         QVERIFY2(e.ok, qPrintable(e.log.join(QLatin1Char('\n'))));
         QVERIFY(!e.log.contains(QStringLiteral("Preparazione Ordini provvisori.")));
@@ -357,12 +369,9 @@ private slots:
         QFETCH(bool, compatta);
         QFETCH(QString, riga);
         QFETCH(QString, box);
-        Simulatore s(simulatore);
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir, 1, password.isEmpty() ? QStringLiteral("kel-vontra") : password);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc(simulatore, 1, password.isEmpty() ? QStringLiteral("kel-vontra") : password);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
         OpzioniAggiornamento o = tipo(QStringLiteral("E"));
         o.compattaAnagrafica = compatta;
@@ -380,12 +389,9 @@ private slots:
     // The server dies while the master data is coming down.
     void serverSparito()
     {
-        Simulatore s({QStringLiteral("--ready"), QStringLiteral("--throttle"), QStringLiteral("65536")});
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc({QStringLiteral("--ready"), QStringLiteral("--throttle"), QStringLiteral("65536")});
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
         const Esito e = esegui(dir, tipo(QStringLiteral("E")), false, [&s](Aggiornamento& run) {
             QObject::connect(&run, &Aggiornamento::progresso, [&s](qint64 bytes, qint64 total, double) {
@@ -404,12 +410,9 @@ private slots:
     // Cancelling during a wait ends the run at once; a second run meanwhile is refused.
     void annulla()
     {
-        Simulatore s({QStringLiteral("--never-compress")});
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir, 60);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc({QStringLiteral("--never-compress")}, 60);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         OpzioniAggiornamento o = tipo(QStringLiteral("E"));
         o.compattaAnagrafica = true;
         bool secondo = true;
@@ -481,16 +484,9 @@ private slots:
         const QString dir = nuovaCartella(tmp);
         s.configura(dir);
         aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("CA27E0001"), {QStringLiteral("3")}, 10}});
-        Globali g;
-        g.dataDir = dir;
-        g.gDitta = QStringLiteral("01");
-        g.gLingua = lingua;
         MessageBox::autoAnswer(true);
-        auto* w = new frmAggiorna(g);
-        w->resize(760, 560);
-        if (g.inglese())
-            applicaTesti(w);
-        w->apri(frmAggiorna::Aggiornamento);
+        Globali g;
+        auto w = apriFinestra(g, dir, lingua, frmAggiorna::Aggiornamento);
         auto* lista = w->findChild<QListWidget*>(QStringLiteral("List1"));
         QVERIFY(lista);
         QCOMPARE(lista->count(), 0);
@@ -498,28 +494,21 @@ private slots:
         QCOMPARE(lista->currentItem()->text(), lingua == QLatin1String("IN") ? QStringLiteral("UPDATING COMPLETED!") : QStringLiteral("AGGIORNAMENTO COMPLETATO!"));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblPerc"))->text(), QStringLiteral("100%"));
         QVERIFY(!w->occupato());
-        salvaSchermata(w, QStringLiteral("update-run-%1.png").arg(lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it")));
-        delete w;
+        salvaSchermata(w.get(), QStringLiteral("update-run-%1.png").arg(lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it")));
     }
 
     // While a run goes on the window cannot be left and the commands are off; "Annulla" ends the run.
     void finestraOccupata()
     {
-        Simulatore s({QStringLiteral("--never-compress")});
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir, 60);
+        Scena sc({QStringLiteral("--never-compress")}, 60);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         Database(dir + QStringLiteral("/Ordini.mdb")).execute(QStringLiteral("UPDATE settaggi SET chkCompattaAnagrafica = 1"));
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
-        Globali g;
-        g.dataDir = dir;
-        g.gDitta = QStringLiteral("01");
         MessageBox::autoAnswer(true);
-        auto* w = new frmAggiorna(g);
-        w->apri(frmAggiorna::Aggiornamento);
+        Globali g;
+        auto w = apriFinestra(g, dir, QStringLiteral("IT"), frmAggiorna::Aggiornamento);
         bool visibileDopoEsci = false, trasmettiSpento = false, secondoRifiutato = false;
-        QTimer::singleShot(2000, w, [&] {
+        QTimer::singleShot(2000, w.get(), [&] {
             w->esci();
             visibileDopoEsci = w->isVisible();
             trasmettiSpento = !w->findChild<FlatButton*>(QStringLiteral("cmdTrasmetti"))->isEnabled();
@@ -540,7 +529,6 @@ private slots:
         QVERIFY(!lista->findItems(QStringLiteral("Operazione annullata!"), Qt::MatchExactly).isEmpty());
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
         QVERIFY(w->findChild<FlatButton*>(QStringLiteral("cmdTrasmetti"))->isEnabled());
-        delete w;
     }
 
     // The command line: the same run, its log on standard output, the exit status.
@@ -559,12 +547,9 @@ private slots:
         QFETCH(QStringList, argomenti);
         QFETCH(QString, password);
         QFETCH(int, uscita);
-        Simulatore s;
-        QVERIFY(s.avviato());
-        QTemporaryDir tmp;
-        const QString dir = nuovaCartella(tmp);
-        s.configura(dir, 3, password.isEmpty() ? QStringLiteral("kel-vontra") : password);
-        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        Scena sc(QStringList{QStringLiteral("--ready")}, 3, password.isEmpty() ? QStringLiteral("kel-vontra") : password);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));

@@ -222,17 +222,10 @@ private slots:
         const QString medium = tmp.filePath(QStringLiteral("floppy"));
         QDir().mkpath(medium);
         QSettings(dir + QStringLiteral("/ordivo.ini"), QSettings::IniFormat).setValue(QStringLiteral("Backup/BackupFolder"), medium);
-        Globali g;
-        g.dataDir = dir;
-        g.gDitta = QStringLiteral("01");
-        g.gLingua = lingua;
         MessageBox::clearHistory();
         MessageBox::autoAnswer(true);
-        auto* w = new frmAggiorna(g);
-        w->resize(760, 560);
-        if (g.inglese())
-            applicaTesti(w);
-        w->apri(frmAggiorna::Backup);
+        Globali g;
+        auto w = apriFinestra(g, dir, lingua, frmAggiorna::Backup);
         QVERIFY(w->esporta());
         MessageBox::autoAnswer(false);
         auto* lista = w->findChild<QListWidget*>(QStringLiteral("List2"));
@@ -241,8 +234,7 @@ private slots:
                                                                                            : QStringLiteral("Copia di backup creata con successo!"));
         QCOMPARE(MessageBox::history().first().title, lingua == QLatin1String("IN") ? QStringLiteral("Attention") : QStringLiteral("Attenzione"));
         QVERIFY(QFile::exists(medium + QStringLiteral("/Ordini.cab")));
-        salvaSchermata(w, QStringLiteral("backup-%1.png").arg(lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it")));
-        delete w;
+        salvaSchermata(w.get(), QStringLiteral("backup-%1.png").arg(lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it")));
     }
 };
 
