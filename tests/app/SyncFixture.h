@@ -165,6 +165,14 @@ private:
     QStringList m_output;
 };
 
+// The two languages of the window tests, as a data table with the column "lingua".
+inline void righeLingua()
+{
+    QTest::addColumn<QString>("lingua");
+    QTest::newRow("it") << "IT";
+    QTest::newRow("en") << "IN";
+}
+
 // The update window over a data folder, in the language given ("IT" or "IN"), opened on `modo`.
 inline std::unique_ptr<frmAggiorna> apriFinestra(Globali& g, const QString& dir, const QString& lingua, frmAggiorna::Modo modo)
 {

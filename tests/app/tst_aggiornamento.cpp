@@ -469,12 +469,7 @@ private slots:
     }
 
     // The dialog shows the run: its log, its progress labels; screenshots of a finished run.
-    void finestra_data()
-    {
-        QTest::addColumn<QString>("lingua");
-        QTest::newRow("it") << "IT";
-        QTest::newRow("en") << "IN";
-    }
+    void finestra_data() { righeLingua(); }
     void finestra()
     {
         QFETCH(QString, lingua);

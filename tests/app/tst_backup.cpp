@@ -208,12 +208,7 @@ private slots:
     }
 
     // The backup frame of the window, after a backup; screenshots in both languages.
-    void finestra_data()
-    {
-        QTest::addColumn<QString>("lingua");
-        QTest::newRow("it") << "IT";
-        QTest::newRow("en") << "IN";
-    }
+    void finestra_data() { righeLingua(); }
     void finestra()
     {
         QFETCH(QString, lingua);
