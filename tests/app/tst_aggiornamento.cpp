@@ -16,6 +16,9 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace syncfixture;
 
 namespace {
@@ -405,6 +408,30 @@ private slots:
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
         QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb")), vecchia);
         QVERIFY(!QFile::exists(dir + QStringLiteral("/01.cab")));
+    }
+
+    // A disk too full for the master data (files may not grow past 256 KiB during the run).
+    void discoPieno()
+    {
+        Scena sc;
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
+        struct rlimit prima {};
+        getrlimit(RLIMIT_FSIZE, &prima);
+        const auto gestore = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit piccolo = prima;
+        piccolo.rlim_cur = 256 * 1024;
+        setrlimit(RLIMIT_FSIZE, &piccolo);
+        const Esito e = esegui(dir, tipo(QStringLiteral("E")));
+        setrlimit(RLIMIT_FSIZE, &prima);
+        signal(SIGXFSZ, gestore);
+        QVERIFY(!e.ok);
+        QVERIFY2(e.log.contains(QStringLiteral("Operazione di trasferimento archivio interrotta a causa di un errore.")),
+                 qPrintable(e.log.join(QLatin1Char('\n'))));
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
+        QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb")), vecchia);
+        QVERIFY(OperazioniCab::trovaFile(dir, QStringLiteral("01.cab")).isEmpty());
     }
 
     // Cancelling during a wait ends the run at once; a second run meanwhile is refused.
