@@ -410,6 +410,25 @@ private slots:
         QVERIFY(!QFile::exists(dir + QStringLiteral("/01.cab")));
     }
 
+    // A wait polls the server about once a second, for as long as the limit and no longer.
+    void attesaMisurata()
+    {
+        Scena sc({QStringLiteral("--never-compress"), QStringLiteral("--show-listings")}, 4);
+        QVERIFY(sc.s.avviato());
+        OpzioniAggiornamento o = tipo(QStringLiteral("A"));
+        o.compattaAnagrafica = true;
+        QElapsedTimer t;
+        t.start();
+        const Esito e = esegui(sc.dir, o);
+        const qint64 durata = t.elapsed();
+        QVERIFY(!e.ok);
+        QVERIFY(e.log.contains(QStringLiteral("File Anagrafica (.cab) non trovato.")));
+        QVERIFY2(durata >= 4000, qPrintable(QString::number(durata)));
+        QTRY_VERIFY(sc.s.output().filter(QStringLiteral("listing")).size() >= 4);
+        const qsizetype elenchi = sc.s.output().filter(QStringLiteral("listing")).size();
+        QVERIFY2(elenchi <= 8, qPrintable(QString::number(elenchi)));
+    }
+
     // A disk too full for the master data (files may not grow past 256 KiB during the run).
     void discoPieno()
     {

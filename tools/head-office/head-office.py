@@ -199,6 +199,7 @@ def main():
     p.add_argument("--damage", action="store_true", help="every cabinet made is damaged")
     p.add_argument("--access", help="an Access file sent as CODE.mdb instead of the demo master data")
     p.add_argument("--throttle", type=int, default=0, help="bytes per second on data connections")
+    p.add_argument("--show-listings", action="store_true", help="print a line for every folder listing asked for")
     p.add_argument("--ini", help="ordivo.ini whose [Update] section is written for this simulator")
     p.add_argument("--wait-seconds", type=int, default=45)
     p.add_argument("--watch-pid", type=int, default=0, help="stop when this process has ended")
@@ -216,6 +217,11 @@ def main():
     class Handler(FTPHandler):
         def on_file_received(self, file):
             office.received_file(file)
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.show_listings and cmd in ("LIST", "MLSD", "NLST"):
+                say("listing %s" % (arg or "."))
+            return super().pre_process_command(line, cmd, arg)
 
     Handler.authorizer = authorizer
     Handler.banner = "Ordivo head office (simulator)"
