@@ -298,6 +298,55 @@ private slots:
         QVERIFY(QFile::exists(dir + QStringLiteral("/Anagrafica.mdb.old")));
     }
 
+    // Server files carry the code in capitals; the download is found under the code as entered.
+    void codiceMinuscolo()
+    {
+        Simulatore s({QStringLiteral("--ready"), QStringLiteral("--ditta"), QStringLiteral("ab")});
+        QVERIFY(s.avviato());
+        QVERIFY(QFile::exists(s.cartella() + QStringLiteral("/AB.cab")));
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        s.configura(dir);
+        const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
+        Aggiornamento run(dir, QStringLiteral("ab"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        MessageBox::autoAnswer(true);
+        QVERIFY(run.esegui());
+        QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb.old")), vecchia);
+        QVERIFY(!QFile::exists(s.cartella() + QStringLiteral("/AB.cab")));
+        QVERIFY(OperazioniCab::trovaFile(dir, QStringLiteral("ab.cab")).isEmpty());
+    }
+
+    // A cabinet from the server that also holds files named like the program's own replaces none of them.
+    void cabinetOstile()
+    {
+        Simulatore s(QStringList{});
+        QVERIFY(s.avviato());
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        s.configura(dir);
+        const QString lavoro = tmp.filePath(QStringLiteral("ostile"));
+        QDir().mkpath(lavoro);
+        QVERIFY(QFile::copy(testsupport::assetDir() + QStringLiteral("/Anagrafica.mdb"), lavoro + QStringLiteral("/01.mdb")));
+        for (const QString& nome : {QStringLiteral("Ordini.mdb"), QStringLiteral("ordivo.ini")}) {
+            QFile f(lavoro + QLatin1Char('/') + nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("overwritten");
+        }
+        QProcess p;
+        p.start(testsupport::buildDir() + QStringLiteral("/bin/ordivo-cab"),
+                {QStringLiteral("create"), s.cartella() + QStringLiteral("/01.cab"), lavoro + QStringLiteral("/01.mdb"),
+                 lavoro + QStringLiteral("/Ordini.mdb"), lavoro + QStringLiteral("/ordivo.ini")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        const QByteArray ordini = contenuto(dir + QStringLiteral("/Ordini.mdb"));
+        const QByteArray ini = contenuto(dir + QStringLiteral("/ordivo.ini"));
+        MessageBox::autoAnswer(true);
+        Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        QVERIFY(run.esegui());
+        QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb")), ordini);
+        QCOMPARE(contenuto(dir + QStringLiteral("/ordivo.ini")), ini);
+        QVERIFY(QFile::exists(dir + QStringLiteral("/Anagrafica.mdb.old")));
+    }
+
     void nessunOrdine()
     {
         QTemporaryDir tmp;
