@@ -5,7 +5,6 @@
 
 #include <cabinet/CabinetError.h>
 #include <cabinet/CabinetObject.h>
-#include <cabinet/basCabUtil.h>
 #include <cabinet/clsCreateCab.h>
 #include <cabinet/clsExtractCab.h>
 
@@ -34,14 +33,7 @@ void OperazioniCab::mostra(MessageBox::Icon icon, const QString& title, const QS
 bool OperazioniCab::ScompattaFile(const QString& percorso, const QString& nomefile, const QString& destinazione)
 {
     namespace cab = cabinet;
-    // The library's own boxes go where ours go while it works.
-    cab::basCabUtil::setMessageSink([this](const std::string& title, const std::string& text) {
-        const QString t = QString::fromStdString(text);
-        if (avviso)
-            avviso(MessageBox::Critical, QString::fromStdString(title), t);
-        else
-            MessageBox::inform(nullptr, MessageBox::Critical, QString::fromStdString(title), t);
-    });
+    // The library shows its own errors through the sink the program installed at start.
     bool ok = true;
     try {
         auto estrattore = cab::CreateObjectAs<cab::clsExtractCab>("cabinet.clsExtractCab");
@@ -56,7 +48,6 @@ bool OperazioniCab::ScompattaFile(const QString& percorso, const QString& nomefi
         scrivi(QStringLiteral("Errore! ") + d + QStringLiteral("__"), QStringLiteral("Error! ") + d + QStringLiteral("__"));
         ok = false;
     }
-    cab::basCabUtil::setMessageSink({});
     return ok;
 }
 
