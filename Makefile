@@ -20,11 +20,10 @@ build: deps $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # The demo data folder is made once and kept between runs: the program fills it from the
-# installed assets, then the demo agent gets a season of orders.
+# installed assets on its first start and the demo agent gets a season of orders. The head-office
+# simulator runs beside it until Ordivo ends.
 run: build
-	@test -f $(DEMO)/Ordini.mdb || { $(RELEASE)/bin/ordivo --data-dir $(DEMO) --prepare-only && \
-	  $(RELEASE)/bin/ordivo-demo --out $(DEMO)/Anagrafica.mdb --ordini $(DEMO)/Ordini.mdb; }
-	$(RELEASE)/bin/ordivo --data-dir $(DEMO)
+	bash tools/head-office/run-demo.sh $(RELEASE) $(DEMO)
 
 test: deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DORDIVO_SANITIZE=ON -DORDIVO_TESTS=ON

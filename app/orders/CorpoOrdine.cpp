@@ -6,6 +6,7 @@
 #include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/Controlli.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/ModelloRighe.h"
 #include "shell/Aspetto.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -28,34 +31,58 @@ Q_LOGGING_CATEGORY(logRighe, "ordivo.ordini.righe")
 
 namespace {
 
+using controlliOrdine::etichetta;
+
+FlatButton* comando(QWidget* parent, const char* nome, const QString& testo, int tag)
+{
+    return controlliOrdine::bottone(parent, nome, testo, tag, QSize(104, 28));
+}
+
 int twips(int t)
 {
     return qRound(Veneer::twipsToPixels(t));
 }
 
-FlatButton* comando(QWidget* parent, const char* nome, const QString& testo, int tag)
+// The size strips' heading: size names centred over their narrow columns, whole where they fit.
+class IntestazioneStriscia : public QHeaderView
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(testo);
-    b->setProperty("Tag", QString::number(tag));
-    b->setMinimumSize(104, 28);
-    b->setMaximumSize(104, 28);
-    Aspetto::preparaBottone(b);
-    return b;
-}
+public:
+    explicit IntestazioneStriscia(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setHighlightSections(false);
+        setSectionsClickable(false);
+    }
 
-QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("Tag", QString::number(tag));
-    return l;
-}
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        const QAbstractItemModel* m = model();
+        painter->save();
+        painter->fillRect(rect, m->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole).value<QColor>());
+        painter->setPen(QColor(255, 255, 255, 160));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        QFont f = font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(m->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole).value<QColor>());
+        const QString testo = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect r = rect.adjusted(2, 0, -2, 0);
+        const Qt::Alignment a = logicalIndex < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        painter->drawText(r, a, painter->fontMetrics().elidedText(testo, Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
 
 FlexGrid* striscia(QWidget* parent, const char* nome)
 {
     auto* s = new FlexGrid(parent);
+    const int altezza = s->horizontalHeader()->height();
+    s->setHorizontalHeader(new IntestazioneStriscia(s));
+    s->horizontalHeader()->setFixedHeight(altezza);
     s->setObjectName(QString::fromLatin1(nome));
     s->setRows(1);
     s->setCols(24);
@@ -179,7 +206,8 @@ CorpoOrdine::~CorpoOrdine()
 
 void CorpoOrdine::caricaload()
 {
-    const int w0 = twips(1300), w1 = twips(900), wt = twips(420), wtot = twips(410), wp = twips(540);
+    // Article wide enough for its heading, total wide enough for "Tot" and three digits.
+    const int w0 = twips(1700), w1 = twips(900), wt = twips(420), wtot = twips(540), wp = twips(540);
     grdDati->setColumnWidth(colArticolo, w0);
     grdDati->setColumnWidth(colColore, w1);
     for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
@@ -193,7 +221,7 @@ void CorpoOrdine::caricaload()
         for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
             s->setColWidth(c, wt);
         s->setColWidth(22, wtot);
-        s->setColWidth(23, grdDati->columnWidth(colPrezzo) + 40);
+        s->setColWidth(23, grdDati->columnWidth(colPrezzo));
         s->setTextMatrix(0, 0, m_g.testo(QStringLiteral("           Articolo"), QStringLiteral("           Product")));
         s->setTextMatrix(0, 1, m_g.testo(QStringLiteral("Colore"), QStringLiteral("Color")));
         s->setTextMatrix(0, 22, QStringLiteral("Tot"));
@@ -266,17 +294,22 @@ bool CorpoOrdine::salvaRiga(int riga)
     }
 }
 
+void CorpoOrdine::avvisaRigaNonScritta(int riga)
+{
+    avvisa(m_g, this,
+           QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
+                          "sullo schermo. Riprovare.").arg(riga + 1),
+           QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
+                          "screen. Please try again.").arg(riga + 1),
+           MessageBox::Critical);
+}
+
 bool CorpoOrdine::salvaRigheInSospeso()
 {
     grdDati->chiudiEditor();
     for (int r = 0; r < m_dati.recordCount(); ++r) {
         if (!salvaRiga(r)) {
-            avvisa(m_g, this,
-                   QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
-                                  "sullo schermo. Riprovare.").arg(r + 1),
-                   QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
-                                  "screen. Please try again.").arg(r + 1),
-                   MessageBox::Critical);
+            avvisaRigaNonScritta(r);
             grdDati->vaiA(r, colArticolo);
             return false;
         }
@@ -333,6 +366,16 @@ void CorpoOrdine::pulisciTaglie()
         }
 }
 
+void CorpoOrdine::togliTaglieMancanti(int riga, const TaglieArticolo& t)
+{
+    // A stored order being changed may hold quantities in sizes its (new) article lacks.
+    if (!m_g.gOrdineMostrato || !m_g.gModificaInCorso || solaLettura())
+        return;
+    for (int k = 0; k < 20; ++k)
+        if (!t.disponibile[k] && !cella(riga, colPrimaTaglia + k).isEmpty())
+            imposta(riga, colPrimaTaglia + k, QString());
+}
+
 QString CorpoOrdine::nomeTaglia(int colonnaStriscia) const
 {
     return flxGrid->textMatrix(0, colonnaStriscia);
@@ -364,8 +407,12 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 return fine();
             QString messaggio;
             const QString descrizione = LeggiDescrizione(m_g, articolo, QStringLiteral("articolo"), &messaggio);
-            if (!messaggio.isEmpty())
+            if (!messaggio.isEmpty()) {
+                // The master data cannot be read: say so and keep what the agent typed.
                 registra(QStringLiteral("description of %1 not read: %2").arg(articolo, messaggio));
+                MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
+                return fine();
+            }
             if (descrizione.isEmpty()) {
                 avvisa(m_g, this,
                        QStringLiteral("Articolo  ") + articolo + QStringLiteral(" non corretto! Ricercare articolo e colore da F10"),
@@ -406,12 +453,16 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), t.messaggio);
             if (!t.esito) {
                 pulisciTaglie();
-                if (!solaLettura())
+                // An article without sizes goes; one that could not be looked up stays as typed.
+                const bool illeggibile = t.messaggio == m_g.testo(QStringLiteral("Errore connessione database "),
+                                                                  QStringLiteral("Connection database error "));
+                if (!solaLettura() && !illeggibile)
                     imposta(riga, colArticolo, QString());
                 return fine();
             }
             mostraTaglie(t);
             m_articoloStrisce = articolo;
+            togliTaglieMancanti(riga, t);
         }
     } else if (articolo.isEmpty()) {
         pulisciTaglie();
@@ -529,12 +580,7 @@ void CorpoOrdine::confermaRiga()
     scriviPrezzo(riga, articolo.toUpper());
     imposta(riga, colTotale, txtQta->text());
     if (!salvaRiga(riga))
-        avvisa(m_g, this,
-               QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
-                              "sullo schermo. Riprovare.").arg(riga + 1),
-               QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
-                              "screen. Please try again.").arg(riga + 1),
-               MessageBox::Critical);
+        avvisaRigaNonScritta(riga);
     m_dati.moveLast();
     m_modello->aggiornaRiga(riga);
     if (col > colPrimaTaglia && col < colUltimaTaglia + 1 && nomeTaglia(col + 1).isEmpty())
@@ -602,6 +648,7 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
         if (t.esito) {
             mostraTaglie(t);
             m_articoloStrisce = m_g.gValoreZoom;
+            togliTaglieMancanti(riga, t);
         }
     } else {
         const int r = grdDati->rigaCorrente();

@@ -6,6 +6,7 @@
 #include "data/CopiaLavoro.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/Controlli.h"
 #include "orders/CorpoOrdine.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/RiepilogoOrdine.h"
@@ -29,14 +30,8 @@ namespace {
 
 FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(testo);
-    b->setProperty("Tag", QString::number(tag));
-    b->setMinimumSize(96, 30);
-    b->setMaximumSize(96, 30);
+    FlatButton* b = controlliOrdine::bottone(parent, nome, testo, tag, QSize(96, 30), Aspetto::sfondo);
     b->setFocusPolicy(Qt::StrongFocus);
-    Aspetto::preparaBottone(b, Aspetto::sfondo);
     b->hide();
     return b;
 }
@@ -103,7 +98,8 @@ OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g),
     for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote, cmdEsci})
         b->installEventFilter(this);
 
-    // The English texts come with the main window's load, once the stored language is known.
+    // The English texts come with the main window's own (ImpostaLingua at its load): the language is
+    // known only once the settings are read.
     m_testata->txtNordine->setReadOnly(true);
 }
 
@@ -188,10 +184,22 @@ void OrdineInCorso::nuovoOrdine()
     svuotaTestata();
     m_numeroProprio.clear();
     BloccaTestata(false);
+    EsitoNumero esito = EsitoNumero::Proposto;
     const std::optional<PropostaNumero> p =
-        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
-    if (p)
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero(), &esito);
+    if (p) {
         m_testata->txtNordine->setText(p->numero);
+    } else if (esito == EsitoNumero::NumeriEsauriti) {
+        avvisa(m_g, m_menu, QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano."),
+               QStringLiteral("No free order number is left after 999999: please type the number."), MessageBox::Warning);
+    } else if (esito == EsitoNumero::PrimoNumeroNonValido) {
+        avvisa(m_g, m_menu, QStringLiteral("Il numero di partenza ordine dei settaggi non è valido: inserire il numero a mano."),
+               QStringLiteral("The first order number of the settings is not valid: please type the number."),
+               MessageBox::Warning);
+    } else {
+        avvisa(m_g, m_menu, QStringLiteral("Errore connessione database (Operazione: nuovo numero ordine)"),
+               QStringLiteral("Database Connection Error (Operation: new order number)"), MessageBox::Critical);
+    }
     m_testata->txtDescConsegna->setFocus(Qt::OtherFocusReason);
 }
 
@@ -245,43 +253,39 @@ void OrdineInCorso::mostraCliente(const QString& conto)
 void OrdineInCorso::apriRicerca(const QString& tipo)
 {
     TestataOrdine* t = m_testata;
-    QLineEdit* casella = nullptr;
-    bool scelto = false;
-    if (tipo == QLatin1String("clienti")) {
-        if (!t->cmdClienti->isEnabled())
+    struct Domanda {
+        const char* tipo;
+        QPushButton* bottone;
+        QLineEdit* casella;
+        QString* codice;
+        const char* titoloIt;
+        const char* titoloEn;
+        int larghezza, altezza;
+    };
+    const Domanda ricerche[] = {
+        {"clienti", t->cmdClienti, t->txtCliente, &m_g.gCliente, "   Clienti", "Customer", 9025, 6000},
+        {"listino", t->cmdListino, t->txtListino, &m_g.gListino, "   Listino", "Price List", 9025, 6000},
+        {"consegna", t->cmdConsegna, t->txtDescConsegna, &m_g.gConsegna, "  Consegna", "Delivery", 8025, 5355},
+    };
+    for (const Domanda& r : ricerche) {
+        if (tipo != QLatin1String(r.tipo))
+            continue;
+        if (!r.bottone->isEnabled())
             return;
-        casella = t->txtCliente;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
-        if (scelto) {
-            m_g.gCliente = m_g.gValoreZoom;
-            t->txtCliente->setText(m_g.gDescrizioneZoom);
-            mostraCliente(m_g.gCliente);
+        if (Ricerca::scegli(m_g, m_menu, tipo, QString::fromLatin1(r.titoloIt), QString::fromLatin1(r.titoloEn),
+                            r.larghezza, r.altezza)) {
+            *r.codice = m_g.gValoreZoom;
+            r.casella->setText(m_g.gDescrizioneZoom);
+            if (r.casella == t->txtCliente)
+                mostraCliente(m_g.gCliente);
+            else if (r.casella == t->txtDescConsegna)
+                t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
         }
-    } else if (tipo == QLatin1String("listino")) {
-        if (!t->cmdListino->isEnabled())
-            return;
-        casella = t->txtListino;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Listino"), QStringLiteral("Price List"), 9025, 6000);
-        if (scelto) {
-            m_g.gListino = m_g.gValoreZoom;
-            t->txtListino->setText(m_g.gDescrizioneZoom);
-        }
-    } else if (tipo == QLatin1String("consegna")) {
-        if (!t->cmdConsegna->isEnabled())
-            return;
-        casella = t->txtDescConsegna;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("  Consegna"), QStringLiteral("Delivery"), 8025, 5355);
-        if (scelto) {
-            m_g.gConsegna = m_g.gValoreZoom;
-            t->txtDescConsegna->setText(m_g.gDescrizioneZoom);
-            t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
-        }
-    }
-    // Back on the box: a filled one hands the focus on to the next question.
-    if (casella) {
+        // Back on the box: a filled one hands the focus on to the next question.
         m_menu->activateWindow();
-        casella->clearFocus();
-        casella->setFocus(Qt::OtherFocusReason);
+        r.casella->clearFocus();
+        r.casella->setFocus(Qt::OtherFocusReason);
+        return;
     }
 }
 
@@ -326,13 +330,13 @@ bool OrdineInCorso::controllaTestata()
         if (inUso) {
             const std::optional<PropostaNumero> p =
                 NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
-            const QString libero = p ? p->numero : QString();
-            return ferma(t->txtNordine,
-                         QStringLiteral("Il numero ordine %1 è già usato da un altro ordine. Il primo numero libero è %2.")
-                             .arg(numero, libero),
-                         QStringLiteral("Order number %1 is already used by another order. The first free number is %2.")
-                             .arg(numero, libero),
-                         true);
+            QString it = QStringLiteral("Il numero ordine %1 è già usato da un altro ordine.").arg(numero);
+            QString en = QStringLiteral("Order number %1 is already used by another order.").arg(numero);
+            if (p) {
+                it += QStringLiteral(" Il primo numero libero è %1.").arg(p->numero);
+                en += QStringLiteral(" The first free number is %1.").arg(p->numero);
+            }
+            return ferma(t->txtNordine, it, en, true);
         }
     }
     return true;
