@@ -40,8 +40,9 @@ public:
     // After the control was read again, or changed underneath.
     void ricarica();
     void aggiornaRiga(int row);
-    // A record of the control went away (deleted or its add cancelled).
-    void rigaRimossa(int row);
+    // Deletes the record of a row from the working copy and from the grid. Throws DbError, the row
+    // then stays.
+    void eliminaRiga(int row);
 
 private:
     ControlloDati& m_dati;
