@@ -7,6 +7,7 @@ status=0
 run() { echo "== $*"; "$@" || status=1; }
 # One line per benchmark:
 run "$build/bin/bench_orders" "$build/share/ordivo"
+run "$build/bin/bench_ordine" "$build/share/ordivo"
 run bash "$here/cabwrite/run.sh" "$build"
 run bash "$here/cabread/run.sh" "$build"
 run bash "$here/ftp/run.sh" "$build"

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/ComandiOrdine.h"
 #include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
@@ -71,6 +72,7 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
             p->setAutoFillBackground(true);
 
     m_ordine = new OrdineInCorso(m_g, this);
+    new ComandiOrdine(m_g, m_ordine, this);
     connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
 
     ui->Picture1->setPixmap(Aspetto::immagine(QStringLiteral("logo.svg"), QSize(40, 40), devicePixelRatioF()));
