@@ -162,3 +162,10 @@ void ModelloRighe::eliminaRiga(int row)
     }
     endResetModel();
 }
+
+void ModelloRighe::rigaRimossa(int)
+{
+    // The record is gone already, so only a reset keeps the view's rows honest.
+    beginResetModel();
+    endResetModel();
+}

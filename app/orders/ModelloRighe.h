@@ -43,6 +43,8 @@ public:
     // Deletes the record of a row from the working copy and from the grid. Throws DbError, the row
     // then stays.
     void eliminaRiga(int row);
+    // A record already taken out of the control (deleteAt, cancelUpdate): the grid reads it again.
+    void rigaRimossa(int row);
 
 private:
     ControlloDati& m_dati;
