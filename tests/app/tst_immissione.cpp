@@ -662,6 +662,12 @@ private slots:
         // The stored rows are never edited in the grid.
         QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_QTATAGLIE2 FROM ORDNETC WHERE NETC_ARTICOLO='AB120'")).toString(),
                  QStringLiteral("2"));
+        // A row added meanwhile has no position yet: it shows after the stored ones, where the
+        // save will put it.
+        a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE) VALUES ('ZZ999', '000001')"));
+        QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Modifica));
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        QCOMPARE(a.corpo()->modello()->testo(3, 0), QStringLiteral("ZZ999"));
     }
 
     void ordineInviatoNonModificabile()
