@@ -237,11 +237,12 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             QStringLiteral("^900|^2060|^610|^970|384|384|384|384|384|384|384|384|384|384|384|384|374|^500|^650"),
             QStringLiteral("||||||||||||||||||||"));
         t.setRighe(righe.recordCount());
+        TaglieStampa taglie(g); // one connection for all the rows
         int r = 0;
         for (righe.moveFirst(); !righe.eof(); righe.moveNext()) {
             const QString articolo = righe.text(QStringLiteral("netc_Articolo"));
             QString messaggio;
-            if (CaricaTaglieStampa(g, articolo, &messaggio)) {
+            if (taglie.CaricaTaglieStampa(g, articolo, &messaggio)) {
                 for (int c = 1; c <= 19; ++c) {
                     const QString etichetta = c >= 5 && c <= 17 ? g.gTaglieStampa.value(c - 5) : QString();
                     scrivi(t, r, c, etichetta, 6, true, AllineamentoNumero);
