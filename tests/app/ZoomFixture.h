@@ -5,6 +5,7 @@
 #include "data/Globali.h"
 #include "shell/MessageBox.h"
 
+#include "CartellaProva.h"
 #include "TestFolder.h"
 
 #include <QApplication>
@@ -57,16 +58,7 @@ struct Cartella
 
     Cartella()
     {
-        const QString ordini = tmp.filePath(QStringLiteral("Ordini.mdb"));
-        if (!QFile::copy(testsupport::assetDir() + QStringLiteral("/Ordini.mdb"), ordini))
-            qFatal("delivered Ordini.mdb missing");
-        QFile::setPermissions(ordini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile schema(testsupport::sourceDir() + QStringLiteral("/assets/anagrafica.sql"));
-        if (!schema.open(QIODevice::ReadOnly))
-            qFatal("assets/anagrafica.sql missing");
-        Database db(tmp.filePath(QStringLiteral("Anagrafica.mdb")), Database::Mode::Create);
-        db.executeScript(QString::fromUtf8(schema.readAll()));
-        db.executeScript(QString::fromUtf8(kAnagrafica));
+        testsupport::creaCartellaDati(tmp.path(), kAnagrafica);
         g.dataDir = tmp.path();
         g.gDitta = QStringLiteral("01");
         g.gAgente = QStringLiteral("A1");

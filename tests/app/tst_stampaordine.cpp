@@ -15,6 +15,7 @@
 
 using stampatest::Cartella;
 using stampatest::Riga;
+using stampatest::pagineDelPdf;
 using Testo = DocumentoStampa::Testo;
 
 namespace {
@@ -47,17 +48,6 @@ std::optional<Testo> trova(const DocumentoStampa& doc, const QString& testo, int
     return std::nullopt;
 }
 
-QStringList pagineDelPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
-        pagine.removeLast();
-    return pagine;
-}
 
 // pdftoppm page images for review under build/test/screenshots/print/.
 void immagine(const QString& pdf, int pagina, const QString& nome)
