@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 FlatButton::FlatButton(QWidget* parent) : QWidget(parent), m_backColor(Veneer::buttonFaceColor())
 {
     setObjectName(QStringLiteral("FlatButton"));
@@ -47,12 +50,19 @@ void FlatButton::setBackColor(const QColor& c)
 
 void FlatButton::setEnabled(bool on)
 {
-    m_enabled = on;
-    // Setting true always returns to normal, even from hover or pressed.
+    m_enabledNotified = false;
+    QWidget::setEnabled(on);
+    // Setting true always returns to normal, even from hover or pressed, and is always reported.
+    if (!m_enabledNotified) {
+        followEnabled();
+        emit propertyChanged(QStringLiteral("Enabled"));
+    }
+}
+
+void FlatButton::followEnabled()
+{
     m_state = -1;
-    setState(on ? Normal : Disabled);
-    update();
-    emit propertyChanged(QStringLiteral("Enabled"));
+    setState(isEnabled() ? Normal : Disabled);
 }
 
 void FlatButton::setBorderStyle(short style)
@@ -117,7 +127,7 @@ void FlatButton::writeProperties(QVariantMap& bag) const
             bag.insert(QString::fromLatin1(name), value);
     };
     put("BackColor", m_backColor, Veneer::buttonFaceColor());
-    put("Enabled", m_enabled, false);
+    put("Enabled", isEnabled(), false);
     put("Font", font(), Veneer::containerFont(this));
     put("BorderStyle", m_borderStyle, short(0));
     put("Text", m_text, QString());
@@ -132,7 +142,6 @@ void FlatButton::writeProperties(QVariantMap& bag) const
 void FlatButton::readProperties(const QVariantMap& bag)
 {
     m_backColor = bag.value(QStringLiteral("BackColor"), Veneer::buttonFaceColor()).value<QColor>();
-    m_enabled = bag.value(QStringLiteral("Enabled"), false).toBool();
     setFont(bag.value(QStringLiteral("Font"), Veneer::containerFont(this)).value<QFont>());
     m_borderStyle = static_cast<short>(bag.value(QStringLiteral("BorderStyle"), 0).toInt());
     m_text = bag.value(QStringLiteral("Text")).toString();
@@ -142,32 +151,107 @@ void FlatButton::readProperties(const QVariantMap& bag)
     m_foreColorNormal = bag.value(QStringLiteral("ForeColorNormal"), QColor(Qt::white)).value<QColor>();
     m_foreColor = bag.value(QStringLiteral("ForeColor"), QColor(Qt::white)).value<QColor>();
     m_fading = bag.value(QStringLiteral("Fading"), false).toBool();
+    // A loaded button starts in the normal state whatever was stored, so it is enabled.
+    QWidget::setEnabled(true);
     m_state = -1;
     setState(Normal);
 }
 
+namespace {
+double ratio(double la, double lb)
+{
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()));
+}
+
+// The disabled caption: ForeColor moved towards the background so it looks dimmed, or away from
+// it when ForeColor itself would be too faint, so that it keeps a 3:1 contrast with every pixel
+// under the text.
+QColor dimmedCaption(const QColor& fore, const QImage& face, const QRect& area)
+{
+    const QRect r = area.intersected(face.rect());
+    if (r.isEmpty())
+        return fore;
+    double lo = 1.0;
+    double hi = 0.0;
+    double sum[3] = {0, 0, 0};
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(face.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = QColor::fromRgb(line[x]);
+            const double l = Veneer::luminance(c);
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+            sum[0] += c.red();
+            sum[1] += c.green();
+            sum[2] += c.blue();
+        }
+    }
+    const double n = static_cast<double>(r.width()) * r.height();
+    const QColor average(static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n));
+    auto worst = [lo, hi](const QColor& c) {
+        const double l = Veneer::luminance(c);
+        return std::min(ratio(l, lo), ratio(l, hi));
+    };
+    // A little above 3:1, so that rounding in the blend never takes it below.
+    constexpr double kWanted = 3.3;
+    if (worst(fore) >= kWanted) {
+        QColor best = fore;
+        for (int step = 1; step <= 10; ++step) {
+            const QColor c = mix(fore, average, step * 0.05);
+            if (worst(c) < kWanted)
+                break;
+            best = c;
+        }
+        return best;
+    }
+    const QColor pole = worst(Qt::black) >= worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 20; ++step) {
+        const QColor c = mix(fore, pole, step * 0.05);
+        if (worst(c) >= kWanted)
+            return c;
+    }
+    return pole;
+}
+} // namespace
+
 void FlatButton::paintEvent(QPaintEvent*)
 {
+    // The face is composed first so that the disabled caption can be chosen from its pixels.
+    const qreal dpr = devicePixelRatioF();
+    QImage face(size() * dpr, QImage::Format_RGB32);
+    face.setDevicePixelRatio(dpr);
+    face.fill(m_backColor);
     QPainter p(this);
-    p.fillRect(rect(), m_backColor);
-    if (m_fading)
+    if (m_fading) {
+        p.drawImage(0, 0, face);
         return;
-
-    const QColor textColor = m_state == Normal ? m_foreColorNormal : m_foreColor;
+    }
     if (!m_picHidden.isNull()) {
         // Constant opacity over the whole picture, stretched to the surface.
-        p.setOpacity(pictureOpacity() / 255.0);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(rect(), m_picHidden);
-        p.setOpacity(1.0);
+        QPainter fp(&face);
+        fp.setOpacity(pictureOpacity() / 255.0);
+        fp.setRenderHint(QPainter::SmoothPixmapTransform);
+        fp.drawPixmap(rect(), m_picHidden);
     }
-    p.setPen(textColor);
+    p.drawImage(0, 0, face);
+
     const QFontMetrics fm(font());
     const int tw = fm.horizontalAdvance(m_text);
     const int th = fm.height();
-    const int x = (width() - tw) / 2;
-    const int y = (height() - th) / 2;
-    p.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop, m_text);
+    const QRect textRect((width() - tw) / 2, (height() - th) / 2, tw, th);
+    QColor textColor = m_state == Normal ? m_foreColorNormal : m_foreColor;
+    if (m_state == Disabled && !m_text.isEmpty()) {
+        const QRect pixels(QPointF(textRect.topLeft() * dpr).toPoint(), QSizeF(textRect.size() * dpr).toSize());
+        textColor = dimmedCaption(textColor, face, pixels);
+    }
+    p.setPen(textColor);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, m_text);
 
     if (hasFocus()) {
         QPen pen(textColor, 1, Qt::DotLine);
@@ -238,8 +322,29 @@ void FlatButton::keyReleaseEvent(QKeyEvent* event)
     emit KeyUp(args.code, args.shift);
 }
 
+bool FlatButton::event(QEvent* event)
+{
+    // QWidget drops the mouse of a disabled widget; this button still reports it as its
+    // handlers decide (Click and DblClick while disabled, no state change).
+    if (!isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseButtonDblClick: mouseDoubleClickEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
+        default: break;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void FlatButton::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::EnabledChange) {
+        m_enabledNotified = true;
+        followEnabled();
+        emit propertyChanged(QStringLiteral("Enabled"));
+    }
     if (event->type() == QEvent::FontChange) {
         emit propertyChanged(QStringLiteral("Font"));
         update();

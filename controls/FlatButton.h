@@ -12,9 +12,10 @@
 // Owner-drawn push button: a picture blended over the background with an opacity that follows
 // the state (normal 180, hover and pressed 255, disabled 50) and the caption centred on top.
 //
-// `enabled` is the button's own flag, not QWidget's: a button set disabled keeps receiving
-// the mouse so that it still raises Click (containers test isEnabled() in their handlers).
-// Call it through a FlatButton pointer or setProperty("enabled", ...).
+// `enabled` is QWidget's own enabled state: a disabled parent or setEnabled() through a QWidget
+// pointer disables the button too. A disabled button still raises Click and DblClick (containers
+// test isEnabled() in their handlers) but takes no focus and no keys. Its caption is drawn in a
+// colour taken from ForeColor and the pixels under it, dimmed yet legible.
 class VENEER_EXPORT FlatButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
@@ -41,7 +42,7 @@ public:
     QColor backColor() const { return m_backColor; }
     void setBackColor(const QColor& c);
 
-    bool isEnabled() const { return m_enabled; }
+    // Setting true also ends a hover or pressed look.
     void setEnabled(bool on);
 
     short borderStyle() const { return m_borderStyle; }
@@ -90,6 +91,7 @@ signals:
     void propertyChanged(const QString& name);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -103,10 +105,11 @@ protected:
 
 private:
     void setState(int state);
+    void followEnabled();
 
     QPointer<ImageList> m_imageList;
     QColor m_backColor;
-    bool m_enabled = false;
+    bool m_enabledNotified = false;
     short m_borderStyle = 0;
     QString m_text;
     QPixmap m_picHidden;

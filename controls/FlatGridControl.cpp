@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 FlatGridControl::FlatGridControl(QWidget* parent)
@@ -39,6 +40,17 @@ void FlatGridControl::rebuildTables()
     m_rowHeights = QVector<int>(tableRows(), 20);
     m_topRow = m_fixedRows + 1;
     m_leftCol = m_fixedCols + 1;
+    m_keyRow = 0;
+    m_keyCol = 0;
+    resetScroll();
+}
+
+void FlatGridControl::resetScroll()
+{
+    // Back at the home position the bar shows the first rows too.
+    m_configuringScroll = true;
+    m_vscroll->setValue(0);
+    m_configuringScroll = false;
 }
 
 bool FlatGridControl::inTable(int riga, int colonna) const
@@ -63,7 +75,6 @@ void FlatGridControl::changed(const char* name, bool refresh)
 
 void FlatGridControl::setBackColor(const QColor& c) { m_backColor = c; changed("BackColor", true); }
 void FlatGridControl::setForeColor(const QColor& c) { m_foreColor = c; changed("ForeColor", true); }
-void FlatGridControl::setEnabled(bool on) { m_enabled = on; changed("Enabled", false); }
 void FlatGridControl::setBackColorFixed(const QColor& c) { m_backColorFixed = c; changed("BackColorFixed", true); }
 void FlatGridControl::setBorderColorFixed(const QColor& c) { m_borderColorFixed = c; changed("BorderColorFixed", true); }
 void FlatGridControl::setBorderColor(const QColor& c) { m_borderColor = c; changed("BorderColor", true); }
@@ -104,6 +115,7 @@ void FlatGridControl::setRows(int n)
 
 void FlatGridControl::setCol(int c)
 {
+    m_lastError = 0;
     if (m_designMode) {
         raiseError(Veneer::kErrSetNotPermitted, QStringLiteral("Set not permitted"));
         return;
@@ -114,6 +126,7 @@ void FlatGridControl::setCol(int c)
 
 void FlatGridControl::setRow(int r)
 {
+    m_lastError = 0;
     if (m_designMode) {
         raiseError(Veneer::kErrSetNotPermitted, QStringLiteral("Set not permitted"));
         return;
@@ -126,6 +139,7 @@ void FlatGridControl::setFixedRows(int n)
 {
     m_fixedRows = n;
     m_topRow = n + 1;
+    resetScroll();
     changed("fixedRows", true);
 }
 
@@ -147,6 +161,7 @@ QVariant FlatGridControl::GetValue(int riga, int colonna) const
 
 void FlatGridControl::SetValue(const QVariant& New_value, int riga, int colonna)
 {
+    m_lastError = 0;
     if (!inTable(riga, colonna)) {
         raiseError(9, QStringLiteral("Subscript out of range"));
         return;
@@ -178,6 +193,7 @@ void FlatGridControl::SetFormat(int New_format, int riga, int colonna)
 
 bool FlatGridControl::addrow(const QString& s)
 {
+    m_lastError = 0;
     setRows(m_rows + 1);
     const int r = tableRows();
     const QStringList fields = s.split(QLatin1Char('\t'));
@@ -373,6 +389,7 @@ QString FlatGridControl::Refresh(int mode, int mx, int my)
             m_surface.setDevicePixelRatio(dpr);
         }
         m_surface.fill(m_outsideColor);
+        m_keyCellRect = QRect();
         painter.emplace(&m_surface);
         painter->setFont(font());
     }
@@ -393,6 +410,8 @@ QString FlatGridControl::Refresh(int mode, int mx, int my)
         }
         if (w <= 0 || h <= 0)
             return false;
+        if (r == m_keyRow && c == m_keyCol)
+            m_keyCellRect = QRect(x, y, w - b, h - b);
         QPainter& p = *painter;
         const bool fixed = r <= m_fixedRows || c <= m_fixedCols;
         const bool hovered = mode == refreshMouseMove && y < my && my < y + h
@@ -495,7 +514,11 @@ QString FlatGridControl::Refresh(int mode, int mx, int my)
     }
     // Body
     y = afterFixedY;
+    if (mode != refreshClick)
+        m_lastFullRow = 0;
     for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
+        if (mode != refreshClick && y + getRowHeight(r) <= H)
+            m_lastFullRow = r;
         x = afterFixedX;
         for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
             if (cell(r, c, x, y))
@@ -548,6 +571,11 @@ void FlatGridControl::paintEvent(QPaintEvent*)
     if (m_surface.isNull() || m_surface.size() != size() * devicePixelRatioF())
         p.fillRect(rect(), m_outsideColor);
     p.drawPixmap(0, 0, m_surface);
+    if (hasFocus() && m_keyCellRect.isValid()) {
+        p.setPen(QPen(Veneer::focusFrameColor(m_backColor), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(m_keyCellRect).adjusted(1, 1, -1, -1));
+    }
 }
 
 void FlatGridControl::resizeEvent(QResizeEvent*)
@@ -607,6 +635,105 @@ void FlatGridControl::keyPressEvent(QKeyEvent* event)
     emit KeyDown(args.code, args.shift);
     if (args.hasChar)
         emit KeyPress(args.ascii);
+    if (args.code == 0)
+        return; // the container took the key
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int page = qMax(1, m_lastFullRow - m_topRow);
+    const int firstRow = stepRow(m_fixedRows, 1);
+    const int lastRow = stepRow(tableRows() + 1, -1);
+    const int firstCol = stepCol(m_fixedCols, 1);
+    const int lastCol = stepCol(tableCols() + 1, -1);
+    switch (event->key()) {
+    case Qt::Key_Up: moveCurrent(stepRow(m_keyRow, -1), m_keyCol); break;
+    case Qt::Key_Down: moveCurrent(stepRow(m_keyRow, 1), m_keyCol); break;
+    case Qt::Key_Left: moveCurrent(m_keyRow, stepCol(m_keyCol, -1)); break;
+    case Qt::Key_Right: moveCurrent(m_keyRow, stepCol(m_keyCol, 1)); break;
+    case Qt::Key_PageUp: moveCurrent(stepRow(m_keyRow, -page), m_keyCol); break;
+    case Qt::Key_PageDown: moveCurrent(stepRow(m_keyRow, page), m_keyCol); break;
+    case Qt::Key_Home: moveCurrent(ctrl ? firstRow : m_keyRow, firstCol); break;
+    case Qt::Key_End: moveCurrent(ctrl ? lastRow : m_keyRow, lastCol); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        if (!usableRow(m_keyRow) || !usableCol(m_keyCol))
+            return;
+        const int i = index(m_keyRow, m_keyCol);
+        if (m_allowEdit && m_formats.at(i) == flbBoolean)
+            m_values[i] = !m_values.at(i).toBool();
+        short button = 1;
+        short shift = Veneer::shiftCode(event->modifiers());
+        emit Click(button, shift, m_keyRow, m_keyCol);
+        Refresh();
+        break;
+    }
+    default: event->ignore(); return;
+    }
+    event->accept();
+}
+
+namespace {
+// The usable entry |delta| steps on from `from` along one axis (rows or columns, numbered from
+// 1, sizes of 0 hidden and skipped), staying after the `fixed` heading entries; 0 when there is
+// none.
+int stepAlong(const QVector<int>& sizes, int fixed, int from, int delta)
+{
+    const int first = fixed + 1;
+    const int last = static_cast<int>(sizes.size());
+    auto usable = [&](int i) { return i >= first && i <= last && sizes.at(i - 1) > 0; };
+    int i = qMax(from, first - 1);
+    int best = usable(from) ? from : 0;
+    for (int left = std::abs(delta); left > 0;) {
+        i += delta > 0 ? 1 : -1;
+        if (i < first || i > last)
+            break;
+        if (usable(i)) {
+            best = i;
+            --left;
+        }
+    }
+    return best;
+}
+} // namespace
+
+int FlatGridControl::stepRow(int from, int delta) const
+{
+    return stepAlong(m_rowHeights, m_fixedRows, from, delta);
+}
+
+int FlatGridControl::stepCol(int from, int delta) const
+{
+    return stepAlong(m_colWidths, m_fixedCols, from, delta);
+}
+
+void FlatGridControl::moveCurrent(int row, int col)
+{
+    if (row == 0 || col == 0)
+        return;
+    m_keyRow = row;
+    m_keyCol = col;
+    // Scroll the rows so the current one is in view.
+    if (row < m_topRow)
+        m_vscroll->setValue(row - m_fixedRows - 1);
+    else if (m_lastFullRow > 0 && row > m_lastFullRow)
+        m_vscroll->setValue(m_vscroll->value() + (row - m_lastFullRow));
+    Refresh();
+}
+
+void FlatGridControl::focusInEvent(QFocusEvent* event)
+{
+    if (!usableRow(m_keyRow) || !usableCol(m_keyCol)) {
+        m_keyRow = stepRow(m_fixedRows, 1);
+        m_keyCol = stepCol(m_fixedCols, 1);
+        Refresh();
+    }
+    QWidget::focusInEvent(event); // repaints, with the frame
+}
+
+void FlatGridControl::leaveEvent(QEvent* event)
+{
+    // The hover highlight goes with the pointer.
+    Refresh();
+    QWidget::leaveEvent(event);
 }
 
 void FlatGridControl::keyReleaseEvent(QKeyEvent* event)
@@ -619,6 +746,9 @@ void FlatGridControl::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         changed("Font", true);
+    // A grid disabled under the pointer drops its highlight.
+    if (event->type() == QEvent::EnabledChange)
+        changed("Enabled", true);
     QWidget::changeEvent(event);
 }
 
@@ -632,7 +762,7 @@ void FlatGridControl::writeProperties(QVariantMap& bag) const
     };
     put("BackColor", m_backColor, QColor(Qt::white));
     put("ForeColor", m_foreColor, QColor(Qt::black));
-    put("Enabled", m_enabled, false);
+    put("Enabled", isEnabled(), false);
     put("Font", font(), Veneer::containerFont(this));
     put("BackColorFixed", m_backColorFixed, QColor(120, 179, 220));
     put("BorderColorFixed", m_borderColorFixed, QColor(Qt::white));
@@ -660,7 +790,7 @@ void FlatGridControl::readProperties(const QVariantMap& bag)
     };
     m_backColor = get("BackColor", QColor(Qt::white)).value<QColor>();
     m_foreColor = get("ForeColor", QColor(Qt::black)).value<QColor>();
-    m_enabled = get("Enabled", false).toBool();
+    QWidget::setEnabled(get("Enabled", false).toBool());
     setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
     m_backColorFixed = get("BackColorFixed", QColor(120, 179, 220)).value<QColor>();
     m_borderColorFixed = get("BorderColorFixed", QColor(Qt::white)).value<QColor>();

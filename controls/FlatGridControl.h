@@ -15,6 +15,11 @@ class QScrollBar;
 // column, optional toggling of check-box cells and a vertical scroll bar when rows overflow.
 // Rows and columns are numbered from 1. Drawing goes to a kept surface (as the control's
 // Refresh draws), shown on the next paint.
+//
+// By keyboard the grid has a current cell, framed while the grid has the focus: arrows move it,
+// Home/End go to the first/last column (with Ctrl to the first/last row), Page Up/Down by a
+// page, Enter and Space act as a click on it. A KeyDown handler that sets KeyCode to 0 keeps
+// the key from moving the cell. `enabled` is QWidget's: a disabled grid takes no input.
 class VENEER_EXPORT FlatGridControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
@@ -55,8 +60,6 @@ public:
     void setBackColor(const QColor& c);
     QColor foreColor() const { return m_foreColor; }
     void setForeColor(const QColor& c);
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool on);
     QColor backColorFixed() const { return m_backColorFixed; }
     void setBackColorFixed(const QColor& c);
     QColor borderColorFixed() const { return m_borderColorFixed; }
@@ -113,7 +116,11 @@ public:
     int topRow() const { return m_topRow; }
     int leftCol() const { return m_leftCol; }
     QScrollBar* vscroll() const { return m_vscroll; }
-    // Number of the last error raised (0 none): 9 subscript out of range, 387 set not permitted.
+    // The keyboard's current cell (0, 0 before the grid first had the focus).
+    int currentRow() const { return m_keyRow; }
+    int currentCol() const { return m_keyCol; }
+    // Number of the error raised by the last member that can fail (0 when it succeeded):
+    // 9 subscript out of range, 387 set not permitted.
     int lastError() const { return m_lastError; }
 
     void writeProperties(QVariantMap& bag) const;
@@ -147,6 +154,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void rebuildTables();
@@ -158,10 +167,15 @@ private:
     void raiseError(int number, const QString& description);
     void changed(const char* name, bool refresh);
     void onScroll(int value);
+    void resetScroll();
+    void moveCurrent(int row, int col);
+    bool usableRow(int r) const { return r >= 1 && r <= tableRows() && m_rowHeights.at(r - 1) > 0; }
+    bool usableCol(int c) const { return c >= 1 && c <= tableCols() && m_colWidths.at(c - 1) > 0; }
+    int stepRow(int from, int delta) const;
+    int stepCol(int from, int delta) const;
 
     QColor m_backColor = Qt::white;
     QColor m_foreColor = Qt::black;
-    bool m_enabled = false;
     QColor m_backColorFixed{120, 179, 220};
     QColor m_borderColorFixed = Qt::white;
     QColor m_borderColor{192, 192, 192};
@@ -192,4 +206,8 @@ private:
     QScrollBar* m_vscroll = nullptr;
     QPixmap m_surface;
     bool m_configuringScroll = false;
+    int m_keyRow = 0;
+    int m_keyCol = 0;
+    QRect m_keyCellRect;   // where the current cell was drawn, empty when out of view
+    int m_lastFullRow = 0; // last body row drawn whole
 };

@@ -13,6 +13,7 @@ FlatTabControl::FlatTabControl(QWidget* parent) : QWidget(parent), m_backColor(V
 {
     setObjectName(QStringLiteral("FlatTabControl"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -24,7 +25,6 @@ void FlatTabControl::setBackColor(const QColor& c)
     Refresh();
 }
 
-void FlatTabControl::setEnabled(bool on) { m_enabled = on; changed("Enabled"); }
 void FlatTabControl::setBackStyle(short style) { m_backStyle = style; changed("BackStyle"); }
 void FlatTabControl::setBorderStyle(short style) { m_borderStyle = style; changed("BorderStyle"); update(); }
 void FlatTabControl::setBackColorTab(const QColor& c) { m_backColorTab = c; changed("BackColorTab"); }
@@ -235,26 +235,30 @@ void FlatTabControl::Refresh2(int Button, int X, int Y)
     m_painter = nullptr;
     p.end();
 
-    if (hovered && Button == 1) {
-        m_tabId = hovered;
-        setTabSelected(true);
-        Refresh();
-        const QStringList names = m_table.at(hovered - 1).controls.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-        QWidget* container = window();
-        for (const QString& name : names) {
-            if (container == this)
-                break;
-            if (QWidget* w = container->findChild<QWidget*>(name))
-                w->setVisible(true);
-        }
-        short index = static_cast<short>(hovered);
-        short button = 0;
-        short shift = 0;
-        float x = 0;
-        float y = 0;
-        emit ShowTab(index, button, shift, x, y);
-    }
+    if (hovered && Button == 1)
+        selectTab(hovered);
     update();
+}
+
+void FlatTabControl::selectTab(int a)
+{
+    m_tabId = a;
+    setTabSelected(true);
+    Refresh();
+    const QStringList names = m_table.at(a - 1).controls.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    QWidget* container = window();
+    for (const QString& name : names) {
+        if (container == this)
+            break;
+        if (QWidget* w = container->findChild<QWidget*>(name))
+            w->setVisible(true);
+    }
+    short index = static_cast<short>(a);
+    short button = 0;
+    short shift = 0;
+    float x = 0;
+    float y = 0;
+    emit ShowTab(index, button, shift, x, y);
 }
 
 void FlatTabControl::SpezzaStringa(const QString& s, short nrighe, int X, int Y, int Picwidth, int Picheight)
@@ -282,6 +286,13 @@ void FlatTabControl::paintEvent(QPaintEvent*)
         p.fillRect(rect(), m_backColor);
     else
         p.drawPixmap(0, 0, m_surface);
+    const int selected = IndexSelectedTab();
+    if (hasFocus() && selected > 0 && !m_picTab.isNull()) {
+        const QSizeF ts = tabSize();
+        p.setPen(QPen(m_foreColor, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(tabLeft(selected) + 0.2 * ts.width(), 3, 0.6 * ts.width(), ts.height() - 7));
+    }
 }
 
 void FlatTabControl::resizeEvent(QResizeEvent*)
@@ -327,6 +338,23 @@ void FlatTabControl::keyPressEvent(QKeyEvent* event)
     emit KeyDown(args.code, args.shift);
     if (args.hasChar)
         emit KeyPress(args.ascii);
+    const int count = qMin(m_tabs, static_cast<int>(m_table.size()));
+    if (args.code == 0 || count < 1)
+        return; // the container took the key, or there is nothing to choose
+    const int current = IndexSelectedTab();
+    int target = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: target = qMax(1, current - 1); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: target = qMin(count, current + 1); break;
+    case Qt::Key_Home: target = 1; break;
+    case Qt::Key_End: target = count; break;
+    default: event->ignore(); return;
+    }
+    if (target != current)
+        selectTab(target);
+    event->accept();
 }
 
 void FlatTabControl::keyReleaseEvent(QKeyEvent* event)
@@ -339,8 +367,20 @@ void FlatTabControl::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         changed("Font");
+    if (event->type() == QEvent::EnabledChange) {
+        changed("Enabled");
+        Refresh(); // a strip disabled under the pointer drops its highlight
+    }
     QWidget::changeEvent(event);
 }
+
+void FlatTabControl::leaveEvent(QEvent* event)
+{
+    // The hover highlight and the pointer go with the pointer.
+    Refresh();
+    QWidget::leaveEvent(event);
+}
+
 
 void FlatTabControl::writeProperties(QVariantMap& bag) const
 {
@@ -349,7 +389,7 @@ void FlatTabControl::writeProperties(QVariantMap& bag) const
             bag.insert(QString::fromLatin1(name), value);
     };
     put("BackColor", m_backColor, Veneer::buttonFaceColor());
-    put("Enabled", m_enabled, false);
+    put("Enabled", isEnabled(), false);
     put("Font", font(), Veneer::containerFont(this));
     put("BackStyle", m_backStyle, short(0));
     put("BorderStyle", m_borderStyle, short(0));
@@ -369,7 +409,7 @@ void FlatTabControl::readProperties(const QVariantMap& bag)
         return bag.value(QString::fromLatin1(name), def);
     };
     m_backColor = get("BackColor", Veneer::buttonFaceColor()).value<QColor>();
-    m_enabled = get("Enabled", false).toBool();
+    QWidget::setEnabled(get("Enabled", false).toBool());
     setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
     m_backStyle = static_cast<short>(get("BackStyle", 0).toInt());
     m_borderStyle = static_cast<short>(get("BorderStyle", 0).toInt());

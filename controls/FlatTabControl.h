@@ -12,6 +12,10 @@
 // Clicking a tab selects it, makes the container controls listed for it visible and raises
 // ShowTab so that the container can hide the controls of the other tabs.
 // Geometry is in pixels; the tab picture's size gives the tab size.
+//
+// The strip takes the focus (a dotted frame on the selected tab shows it); Left/Up and
+// Right/Down select the previous and next tab, Home and End the first and last, each as a click
+// on that tab would. `enabled` is QWidget's: a disabled strip takes no input.
 class VENEER_EXPORT FlatTabControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
@@ -35,8 +39,6 @@ public:
 
     QColor backColor() const { return m_backColor; }
     void setBackColor(const QColor& c);
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool on);
     short backStyle() const { return m_backStyle; }
     void setBackStyle(short style);
     short borderStyle() const { return m_borderStyle; }
@@ -107,6 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct Tab {
@@ -119,10 +122,11 @@ private:
     QSizeF tabSize() const;
     void drawTab(QPainter& p, int a, int alpha, int x, int y, bool& hovered);
     const QPixmap& keyedTab();
+    // Selects tab a, shows its controls and raises ShowTab.
+    void selectTab(int a);
     void changed(const char* name) { emit propertyChanged(QString::fromLatin1(name)); }
 
     QColor m_backColor;
-    bool m_enabled = false;
     short m_backStyle = 0;
     short m_borderStyle = 0;
     int m_tabs = 0;

@@ -62,23 +62,34 @@ MenuButtonControl::MenuButtonControl(QWidget* parent)
 {
     setObjectName(QStringLiteral("MenuButtonControl"));
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus); // until EventEnabled
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_list = new MenuListWidget(this);
-    m_listGuard = m_list;
-    m_list->hide();
     resize(m_imageWidth + 10, m_imageHeight + 10);
 }
 
 MenuButtonControl::~MenuButtonControl()
 {
     // The list may live in the container while open; it goes with the control.
-    delete m_listGuard.data();
+    delete m_list.data();
 }
 
-QWidget* MenuButtonControl::menuList() const
+MenuListWidget* MenuButtonControl::list()
 {
+    if (!m_list) {
+        m_list = new MenuListWidget(this);
+        m_list->hide();
+    }
     return m_list;
+}
+
+bool MenuButtonControl::listVisible() const
+{
+    return m_list && m_list->isVisible();
+}
+
+QWidget* MenuButtonControl::menuList()
+{
+    return list();
 }
 
 void MenuButtonControl::setBackColor(const QColor& c)
@@ -111,7 +122,7 @@ void MenuButtonControl::setMenuItemsCount(int n)
 void MenuButtonControl::setStateButton(int state)
 {
     m_stateButton = state;
-    drawFace(m_faceItem, m_list->isVisible());
+    drawFace(m_faceItem, listVisible());
 }
 
 void MenuButtonControl::setMenuSelected(int item)
@@ -152,7 +163,7 @@ void MenuButtonControl::Intialize()
 
 void MenuButtonControl::Refresh()
 {
-    drawFace(m_faceItem, m_list->isVisible());
+    drawFace(m_faceItem, listVisible());
 }
 
 void MenuButtonControl::drawFace(int a, bool expanded)
@@ -222,18 +233,23 @@ void MenuButtonControl::paintEvent(QPaintEvent*)
         p.fillRect(rect(), m_backColor);
     if (!m_surface.isNull())
         p.drawPixmap(0, 0, m_surface);
+    if (hasFocus()) {
+        p.setPen(QPen(Veneer::focusFrameColor(m_backColor), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void MenuButtonControl::resizeEvent(QResizeEvent*)
 {
-    drawFace(m_faceItem, m_list->isVisible());
+    drawFace(m_faceItem, listVisible());
 }
 
 // ---- list -----------------------------------------------------------------------------------
 
 void MenuButtonControl::TurnOn()
 {
-    if (m_list->isVisible() || m_menuOnDrawing)
+    if (listVisible() || m_menuOnDrawing)
         return;
     QWidget* container = window();
     if (container == this)
@@ -263,31 +279,32 @@ void MenuButtonControl::TurnOn()
         QPainter hp(&m_hidden);
         hp.drawPixmap(0, 0, under);
     }
-    m_list->setParent(container);
-    m_list->setGeometry(area);
+    list()->setParent(container);
+    list()->setGeometry(area);
 
     drawFace(m_faceItem, true);
     m_highlighted = 1;
     drawList(m_highlighted, 255);
-    m_list->show();
-    m_list->raise();
+    list()->show();
+    list()->raise();
 
     QElapsedTimer clock;
     clock.start();
-    while (m_list->isVisible() && clock.elapsed() < m_fadeMs) {
+    while (listVisible() && clock.elapsed() < m_fadeMs) {
         const int alpha = 255 - static_cast<int>(clock.elapsed() * 223 / qMax(m_fadeMs, 1));
         drawList(m_highlighted, qMax(alpha, 32));
         letEventsRun();
         QThread::msleep(10);
     }
-    if (m_list->isVisible())
+    if (listVisible())
         drawList(m_highlighted, 32);
     m_menuOnDrawing = false;
 }
 
 void MenuButtonControl::TurnOff()
 {
-    m_list->hide();
+    if (m_list)
+        m_list->hide();
     m_menuExpanded = false;
     drawFace(m_faceItem, false);
     letEventsRun();
@@ -336,7 +353,8 @@ void MenuButtonControl::drawList(int highlighted, int alpha)
     }
     m_listPainter = nullptr;
     p.end();
-    m_list->update();
+    if (m_list)
+        m_list->update();
 }
 
 void MenuButtonControl::SpezzaStringa(const QString& s, short nrighe, int X, int Y, int Picwidth, int Picheight)
@@ -352,12 +370,17 @@ void MenuButtonControl::SpezzaStringa(const QString& s, short nrighe, int X, int
     p.setFont(font());
     p.setPen(m_foreColorMenu);
     Veneer::printWrapped(p, lines);
-    m_list->update();
+    if (m_list)
+        m_list->update();
 }
 
 void MenuButtonControl::listMoved(int y)
 {
-    const int row = y / rowHeight() + 1;
+    highlight(y / rowHeight() + 1);
+}
+
+void MenuButtonControl::highlight(int row)
+{
     if (validItem(row) && row != m_highlighted) {
         m_highlighted = row;
         drawList(row, m_lastAlpha);
@@ -366,7 +389,11 @@ void MenuButtonControl::listMoved(int y)
 
 void MenuButtonControl::listPressed(int y)
 {
-    const int row = y / rowHeight() + 1;
+    choose(y / rowHeight() + 1);
+}
+
+void MenuButtonControl::choose(int row)
+{
     if (m_style == styleCombo) {
         if (row > m_items.size())
             return;
@@ -447,7 +474,34 @@ void MenuButtonControl::keyPressEvent(QKeyEvent* event)
     emit KeyDown(m_faceItem, args.code, args.shift);
     if (args.hasChar)
         emit KeyPress(m_faceItem, args.ascii);
+    if (args.code == 0)
+        return; // the container took the key
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const int key = event->key();
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!listVisible()) {
+        if (key == Qt::Key_F4 || (alt && key == Qt::Key_Down) || confirm)
+            TurnOn();
+        else
+            event->ignore();
+        return;
+    }
+    if (key == Qt::Key_Escape || key == Qt::Key_F4 || (alt && key == Qt::Key_Up))
+        TurnOff();
+    else if (key == Qt::Key_Up)
+        highlight(m_highlighted - 1);
+    else if (key == Qt::Key_Down)
+        highlight(m_highlighted + 1);
+    else if (key == Qt::Key_Home)
+        highlight(1);
+    else if (key == Qt::Key_End)
+        highlight(static_cast<int>(m_items.size()));
+    else if (confirm)
+        choose(m_highlighted);
+    else
+        event->ignore();
 }
+
 
 void MenuButtonControl::keyReleaseEvent(QKeyEvent* event)
 {

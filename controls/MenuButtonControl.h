@@ -17,6 +17,10 @@ class MenuListWidget;
 // face shows a fixed image and the list stays open until the container calls TurnOff().
 // Items are numbered from 1; icon n uses images 3n-2 (list) and 3n (face) of the image list.
 // Lengths kept in twips (SubMenuWidth, caption positions) are converted to pixels for drawing.
+//
+// Keyboard (while EventEnabled): F4, Alt+Down, Enter or Space open the list; on the open list
+// Up/Down/Home/End move the highlight, Enter or Space choose the highlighted item as a press on
+// it would, Esc, F4 and Alt+Up close it without a choice. A dotted frame shows the focus.
 class VENEER_EXPORT MenuButtonControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
@@ -75,7 +79,12 @@ public:
     bool menuExpanded() const { return m_menuExpanded; }
     bool menuOnDrawing() const { return m_menuOnDrawing; }
     bool eventEnabled() const { return m_eventEnabled; }
-    void setEventEnabled(bool on) { m_eventEnabled = on; }
+    // A control that ignores input is left out of the focus chain.
+    void setEventEnabled(bool on)
+    {
+        m_eventEnabled = on;
+        setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    }
 
     // The item table (1-based; out-of-range indexes read empty and are not written).
     Q_INVOKABLE QString MenuLabels(int i) const;
@@ -98,8 +107,9 @@ public:
     Q_INVOKABLE QString getImageLists() const;
     Q_INVOKABLE void setImageListbyName(const QString& s, const QString& collezione);
 
-    // The open list (nullptr never; hidden while closed), its highlighted item and the face item.
-    QWidget* menuList() const;
+    // The open list (hidden while closed; made again if its container deleted it), its
+    // highlighted item and the face item.
+    QWidget* menuList();
     int highlightedItem() const { return m_highlighted; }
     int faceItem() const { return m_faceItem; }
     // Height of one list row in pixels (the control's height + 105 twips) and the top of row i.
@@ -150,6 +160,10 @@ private:
     void drawList(int highlighted, int alpha);
     void listMoved(int y);
     void listPressed(int y);
+    void choose(int row);
+    void highlight(int row);
+    MenuListWidget* list();
+    bool listVisible() const;
     void ensureSurface(QPixmap& surface, const QSize& size) const;
 
     QColor m_backColor;
@@ -191,7 +205,6 @@ private:
     QPixmap m_surface;      // the face
     QPixmap m_listSurface;  // picMenu
     QPixmap m_hidden;       // picMenuHidden: the container's background under the list
-    MenuListWidget* m_list = nullptr;
-    QPointer<QWidget> m_listGuard; // the container may already have deleted the list
+    QPointer<MenuListWidget> m_list; // lives in the container while open, which may delete it
     QPainter* m_listPainter = nullptr;
 };

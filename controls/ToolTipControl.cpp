@@ -24,6 +24,7 @@ ToolTipControl::ToolTipControl(QWidget* parent) : QWidget(parent), m_backColor(V
 
 bool ToolTipControl::refuseAtDesign()
 {
+    m_lastError = 0;
     if (!m_designMode)
         return false;
     m_lastError = Veneer::kErrSetNotPermitted;
@@ -136,7 +137,7 @@ void ToolTipControl::go()
     double h = 1050;
     m_lines.clear();
     if (m_wordwrap && twipsWide(m_text) >= 2700) {
-        // Greedy fill of a fixed box; what does not fit below is cut off by the box.
+        // Greedy fill of a box of fixed width.
         QString current;
         for (const QString& word : m_text.split(QLatin1Char(' '))) {
             const QString candidate = dropLeadingBlanks(current + QLatin1Char(' ') + word);
@@ -148,6 +149,8 @@ void ToolTipControl::go()
             }
         }
         m_lines << dropLeadingBlanks(current);
+        // The box keeps its width and grows with the lines, so none is cut off.
+        h = std::max(h, m_lines.size() * lineTwips + 600);
     } else if (m_wordwrap) {
         m_lines << m_text;
         w = twipsWide(m_text) + 300;

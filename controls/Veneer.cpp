@@ -13,6 +13,8 @@
 #include <QPalette>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -88,6 +90,25 @@ QColor buttonFaceColor()
 QColor windowColor()
 {
     return QApplication::palette().color(QPalette::Base);
+}
+
+double luminance(const QColor& c)
+{
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor focusFrameColor(const QColor& surface)
+{
+    return luminance(surface) > 0.18 ? QColor(40, 40, 35) : QColor(Qt::white);
 }
 
 QFont containerFont(const QWidget* control)

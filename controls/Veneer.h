@@ -51,6 +51,15 @@ VENEER_EXPORT QCursor pointerCursor();
 VENEER_EXPORT QColor buttonFaceColor();
 VENEER_EXPORT QColor windowColor();
 
+// Relative luminance (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21), as
+// legibility guidelines measure them.
+VENEER_EXPORT double luminance(const QColor& c);
+VENEER_EXPORT double contrastRatio(const QColor& a, const QColor& b);
+
+// Colour of a keyboard focus frame drawn over a surface of the given colour: dark on light
+// surfaces, white on dark ones.
+VENEER_EXPORT QColor focusFrameColor(const QColor& surface);
+
 // The container's font: the parent's when there is one, else the application's.
 VENEER_EXPORT QFont containerFont(const QWidget* control);
 

@@ -15,8 +15,9 @@ inline const QColor bordoPannello{200, 200, 180};
 inline const QColor testoIntestazione{125, 125, 79};
 inline const QColor intestazione{175, 175, 128};
 inline const QColor testo{40, 40, 35};
-inline const QColor oliva{104, 104, 58};
-inline const QColor ardesia{52, 66, 82};
+// The button picture's ends: dark enough for a white caption at 4.5:1 in every state.
+inline const QColor oliva{55, 55, 31};
+inline const QColor ardesia{39, 49, 61};
 
 // Style sheet and palette for a top-level window of the program.
 void applica(QWidget* finestra);

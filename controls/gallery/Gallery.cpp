@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -45,6 +46,17 @@ void sendMove(QWidget* w, const QPoint& at, Qt::MouseButtons buttons = Qt::NoBut
 {
     QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
+}
+
+// Presses the Down key n times, as the keyboard would.
+void pressDown(QWidget* w, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    }
 }
 
 void sendPress(QWidget* w, const QPoint& at)
@@ -494,6 +506,19 @@ bool Gallery::writeScreenshots(const QString& dir)
                   .adjusted(-8, -8, 8, 8)),
          QStringLiteral("menubutton-menu-open"));
     m_menu->TurnOff();
+
+    // Keyboard focus: the frame of each control that takes the focus.
+    activateWindow();
+    m_buttons.at(0)->setFocus(Qt::TabFocusReason);
+    save(m_buttons.at(0)->grab(), QStringLiteral("flatbutton-focus"));
+    m_grid->setFocus(Qt::TabFocusReason);
+    pressDown(m_grid, 2);
+    save(m_grid->grab(), QStringLiteral("flatgrid-focus"));
+    m_tabs->setFocus(Qt::TabFocusReason);
+    save(m_tabs->parentWidget()->grab(), QStringLiteral("flattab-focus"));
+    m_combo->setFocus(Qt::TabFocusReason);
+    save(m_combo->grab(), QStringLiteral("menubutton-focus"));
+    m_combo->clearFocus();
 
     // Tooltips: balloon near the right edge, box near the bottom, word wrap.
     showTip(QPoint(410, 20), ToolTipControl::baloon, false);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -45,4 +46,24 @@ inline QPixmap solid(const QSize& size, const QColor& c)
     QPixmap pm(size);
     pm.fill(c);
     return pm;
+}
+
+// The ways a control's enabled state changes from outside: through a QWidget pointer (which
+// bypasses any setEnabled of the control's own), as the "enabled" property, or by its parent.
+inline void addEnablingWays()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("QWidget pointer") << QStringLiteral("widget");
+    QTest::newRow("property") << QStringLiteral("property");
+    QTest::newRow("parent") << QStringLiteral("parent");
+}
+
+inline void setEnabledBy(const QString& how, QWidget* control, bool on)
+{
+    if (how == QLatin1String("widget"))
+        control->setEnabled(on);
+    else if (how == QLatin1String("property"))
+        control->setProperty("enabled", on);
+    else
+        control->parentWidget()->setEnabled(on);
 }

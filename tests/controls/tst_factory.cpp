@@ -81,6 +81,13 @@ private slots:
             QCOMPARE(bag, (QVariantMap{{"wordwrap", false}}));
             return;
         }
+        // Likewise a new button, grid or tab strip starts enabled (it is QWidget's state) while
+        // the stored default is false.
+        if (progId == QLatin1String("Veneer.FlatButton") || progId == QLatin1String("Veneer.FlatGridControl")
+            || progId == QLatin1String("Veneer.FlatTabControl")) {
+            QCOMPARE(bag, (QVariantMap{{"Enabled", true}}));
+            return;
+        }
         QVERIFY2(bag.isEmpty(), qPrintable(QStringList(bag.keys()).join(QLatin1Char(','))));
     }
 
@@ -92,12 +99,12 @@ private slots:
         QTest::newRow("button") << "Veneer.FlatButton"
             << QVariantMap{{"Text", "Nuovo Ordine"}, {"ForeColor", QColor(1, 2, 3)}, {"Fading", true},
                            {"BorderStyle", 1}, {"imageindex", 4}}
-            << QStringList{"BorderStyle", "Fading", "ForeColor", "Text", "imageindex"};
+            << QStringList{"BorderStyle", "Enabled", "Fading", "ForeColor", "Text", "imageindex"};
         QTest::newRow("grid") << "Veneer.FlatGridControl"
-            << QVariantMap{{"cols", 5}, {"BorderSize", 1}, {"SelectionRow", true}, {"fixedcols", 0}}
+            << QVariantMap{{"cols", 5}, {"BorderSize", 1}, {"SelectionRow", true}, {"fixedcols", 0}, {"enabled", false}}
             << QStringList{"BorderSize", "SelectionRow", "cols", "fixedCols"};
         QTest::newRow("tab") << "Veneer.FlatTabControl"
-            << QVariantMap{{"ForeColor", QColor(9, 9, 9)}, {"BackStyle", 1}}
+            << QVariantMap{{"ForeColor", QColor(9, 9, 9)}, {"BackStyle", 1}, {"enabled", false}}
             << QStringList{"BackStyle", "ForeColor"};
         QTest::newRow("menu") << "Veneer.MenuButtonControl"
             << QVariantMap{{"caption", "Capi"}, {"menuItemsCount", 4}, {"style", 1}, {"BorderMenu", false}}

@@ -1,6 +1,8 @@
+#include "CaptionContrast.h"
 #include "FlatButton.h"
 #include "ImageList.h"
 #include "PixelProbe.h"
+#include "Veneer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -206,6 +208,135 @@ private slots:
         QCOMPARE(b->picture().toImage().pixelColor(0, 0), QColor(Qt::green));
     }
 
+    // The library's button picture under the default white caption, over the backgrounds the
+    // program puts buttons on, in every state.
+    void captionContrastInEveryState_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("foreColor");
+        QTest::addColumn<int>("state");
+        const QList<QPair<const char*, QColor>> backgrounds = {
+            {"white", QColor(Qt::white)}, {"button face", QColor(239, 239, 239)},
+            {"window", QColor(247, 246, 240)}, {"heading", QColor(175, 175, 128)}};
+        const char* states[] = {"normal", "hover", "pressed", "disabled"};
+        for (const auto& [name, colour] : backgrounds)
+            for (int state = 0; state <= 3; ++state)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(states[state]))))
+                    << colour << QColor(Qt::white) << state;
+        // Disabled captions in other colours stay legible too.
+        QTest::newRow("black caption, disabled") << QColor(Qt::white) << QColor(Qt::black) << 3;
+        QTest::newRow("pale yellow caption, disabled") << QColor(247, 246, 240) << QColor(255, 236, 170) << 3;
+        QTest::newRow("dark caption on dark background, disabled") << QColor(30, 30, 30) << QColor(60, 60, 60) << 3;
+    }
+    void captionContrastInEveryState()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, foreColor);
+        QFETCH(int, state);
+        FlatButton b;
+        b.resize(120, 32);
+        QFont f = b.font();
+        f.setPixelSize(14);
+        f.setWeight(QFont::DemiBold);
+        b.setFont(f);
+        b.setBackColor(background);
+        b.setPicture(Veneer::assetPixmap(QStringLiteral("button"), b.size(), 1));
+        b.setForeColorNormal(foreColor);
+        b.setForeColor(foreColor);
+        auto shot = [&](int wanted) {
+            b.setEnabled(wanted != FlatButton::Disabled);
+            if (wanted == FlatButton::Hover)
+                move(&b);
+            if (wanted == FlatButton::Pressed)
+                press(&b);
+            const QImage img = rendered(&b);
+            b.Refresh();
+            return img;
+        };
+        b.setText(QStringLiteral("Nuovo Ordine"));
+        const QImage with = shot(state);
+        QCOMPARE(b.state() == FlatButton::Disabled, state == FlatButton::Disabled);
+        b.setText(QString());
+        const QImage without = shot(state);
+        const CaptionContrast::Result r = CaptionContrast::measure(with, without);
+        const QString seen = QStringLiteral("contrast %1, ink %2").arg(r.contrast, 0, 'f', 2).arg(describe(r.ink));
+        if (state != FlatButton::Disabled) {
+            QVERIFY2(r.contrast >= 4.5, qPrintable(seen));
+            return;
+        }
+        QVERIFY2(r.contrast >= 3.0, qPrintable(seen));
+        // Dimmed: a disabled caption never stands out more than the same caption enabled would
+        // over the same pixels (unless that one is itself below the legible minimum).
+        const double plain = CaptionContrast::lowestAgainst(foreColor, without, r.box);
+        if (plain >= 3.3) {
+            QVERIFY2(r.contrast <= plain + 0.05, qPrintable(seen + QStringLiteral(", enabled %1").arg(plain)));
+            QVERIFY2(r.ink != foreColor, qPrintable(seen));
+        }
+    }
+
+    // `enabled` and QWidget's enabled state are one: whichever way it changes, the look, the
+    // notice and the keys follow.
+    void enabledIsQWidgetsOwnState_data()
+    {
+        addEnablingWays();
+        QTest::newRow("FlatButton's own") << QStringLiteral("button");
+    }
+    void enabledIsQWidgetsOwnState()
+    {
+        QFETCH(QString, how);
+        QWidget form;
+        form.resize(200, 60);
+        auto* b = new FlatButton(&form);
+        b->setGeometry(10, 10, 80, 30);
+        b->setBackColor(Qt::white);
+        b->setPicture(solid(QSize(10, 10), Qt::black));
+        QSignalSpy changed(b, &FlatButton::propertyChanged);
+        auto set = [&](bool on) {
+            if (how == QLatin1String("button"))
+                b->setEnabled(on);
+            else
+                setEnabledBy(how, b, on);
+        };
+        int keys = 0;
+        connect(b, &FlatButton::KeyDown, [&](short&, short&) { ++keys; });
+
+        set(false);
+        QCOMPARE(b->isEnabled(), false);
+        QCOMPARE(b->state(), int(FlatButton::Disabled));
+        QCOMPARE(b->pictureOpacity(), 50);
+        QVERIFY(near(pixelAt(rendered(b), 3, 3), QColor(205, 205, 205)));
+        QVERIFY(changed.contains(QVariantList{QStringLiteral("Enabled")}));
+        QTest::keyClick(b, Qt::Key_A);
+        QCOMPARE(keys, 0);
+        QCOMPARE(b->cursor().shape(), Qt::ArrowCursor);
+
+        set(true);
+        QCOMPARE(b->isEnabled(), true);
+        QCOMPARE(b->state(), int(FlatButton::Normal));
+        QTest::keyClick(b, Qt::Key_A);
+        QCOMPARE(keys, 1);
+    }
+
+    // Clicks reach a disabled button through the window as a user makes them.
+    void disabledButtonRaisesClickFromARealClick()
+    {
+        QWidget form;
+        form.resize(200, 60);
+        auto* b = new FlatButton(&form);
+        b->setGeometry(10, 10, 80, 30);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int clicks = 0;
+        connect(b, &FlatButton::Click, [&] { ++clicks; });
+        form.setEnabled(false);
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(40, 25));
+        QCOMPARE(clicks, 1);
+        QCOMPARE(b->state(), int(FlatButton::Disabled));
+        form.setEnabled(true);
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(40, 25));
+        QCOMPARE(clicks, 2);
+    }
+
     void newButtonDefaults()
     {
         QWidget form;
@@ -213,7 +344,8 @@ private slots:
         f.setPointSize(17);
         form.setFont(f);
         FlatButton b(&form);
-        QCOMPARE(b.isEnabled(), false);
+        // A new button works: enabled and normal (the stored default of Enabled stays false).
+        QCOMPARE(b.isEnabled(), true);
         QCOMPARE(b.state(), 0);
         QCOMPARE(b.borderStyle(), short(0));
         QCOMPARE(b.text(), QString());

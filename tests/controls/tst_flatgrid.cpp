@@ -1,5 +1,6 @@
 #include "FlatGridControl.h"
 #include "PixelProbe.h"
+#include "Veneer.h"
 
 #include <QDate>
 #include <QLocale>
@@ -232,6 +233,217 @@ private slots:
         g.setDesignMode(false);
         g.setRow(3);
         QCOMPARE(g.row(), 3);
+    }
+
+    // Arrows, Home/End and Page keys move the current cell over the body, skipping hidden rows.
+    void keysMoveTheCurrentCell_data()
+    {
+        QTest::addColumn<QString>("keys"); // d u l r h e H E p P
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::newRow("starts on the first body cell") << "" << 2 << 2;
+        QTest::newRow("down and right") << "dr" << 3 << 3;
+        QTest::newRow("stops at the top of the body") << "uuu" << 2 << 2;
+        QTest::newRow("stops at the left of the body") << "ll" << 2 << 2;
+        QTest::newRow("stops at the last column") << "rrrrrr" << 2 << 4;
+        QTest::newRow("skips the hidden row") << "ddd" << 6 << 2;
+        QTest::newRow("end and home") << "de" << 3 << 4;
+        QTest::newRow("home from the right") << "rrh" << 2 << 2;
+        QTest::newRow("ctrl end is the last cell") << "E" << 12 << 4;
+        QTest::newRow("ctrl home back") << "EH" << 2 << 2;
+        QTest::newRow("page down and up") << "pP" << 2 << 2;
+    }
+    void keysMoveTheCurrentCell()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        auto g = makeGrid(12, 4, {400, 120});
+        g->setRowHeight(5, 0); // a hidden row
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(g.get(), &in);
+        for (const QChar k : keys) {
+            switch (k.toLatin1()) {
+            case 'd': QTest::keyClick(g.get(), Qt::Key_Down); break;
+            case 'u': QTest::keyClick(g.get(), Qt::Key_Up); break;
+            case 'l': QTest::keyClick(g.get(), Qt::Key_Left); break;
+            case 'r': QTest::keyClick(g.get(), Qt::Key_Right); break;
+            case 'h': QTest::keyClick(g.get(), Qt::Key_Home); break;
+            case 'e': QTest::keyClick(g.get(), Qt::Key_End); break;
+            case 'H': QTest::keyClick(g.get(), Qt::Key_Home, Qt::ControlModifier); break;
+            case 'E': QTest::keyClick(g.get(), Qt::Key_End, Qt::ControlModifier); break;
+            case 'p': QTest::keyClick(g.get(), Qt::Key_PageDown); break;
+            case 'P': QTest::keyClick(g.get(), Qt::Key_PageUp); break;
+            }
+        }
+        QCOMPARE(g->currentRow(), row);
+        QCOMPARE(g->currentCol(), col);
+        // The current row is scrolled into view.
+        QVERIFY(g->topRow() <= row);
+    }
+
+    void focusedGridFramesTheCurrentCellAndScrollsToIt()
+    {
+        QWidget form;
+        form.resize(420, 140);
+        auto* g = new FlatGridControl(&form);
+        g->setGeometry(0, 0, 400, 120);
+        g->setCols(4);
+        g->setRows(12);
+        for (int r = 1; r <= 12; ++r)
+            g->setRowHeight(r, 20);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        g->clearFocus(); // the window gave its only control the focus
+        const QImage before = rendered(g);
+        g->setFocus();
+        QVERIFY(g->hasFocus());
+        QCOMPARE(g->currentRow(), 2);
+        // A frame in the focus colour runs along the inside of cell (2, 2) at x 82..160, y 22..40.
+        const QImage framed = rendered(g);
+        const QColor frame = Veneer::focusFrameColor(g->backColor());
+        QVERIFY(countColour(framed, frame, QRect(84, 22, 70, 3), 20) > 40);
+        QCOMPARE(countColour(before, frame, QRect(84, 22, 70, 3), 20), 0);
+        // Rows 2..6 fit; going down past them scrolls.
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(g->currentRow(), 8);
+        QVERIFY(g->topRow() > 2);
+        QVERIFY(g->vscroll()->value() > 0);
+        g->clearFocus();
+        QCOMPARE(countColour(rendered(g), frame, QRect(0, 0, 400, 120), 0), 0);
+    }
+
+    void enterAndSpaceActOnTheCurrentCell()
+    {
+        auto g = makeGrid(3, 3);
+        g->setAllowEdit(true);
+        g->SetFormat(FlatGridControl::flbBoolean, 3, 3);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(g.get(), &in);
+        QList<QPair<int, int>> clicks;
+        connect(g.get(), &FlatGridControl::Click,
+                [&](short&, short&, int r, int c) { clicks << qMakePair(r, c); });
+        QTest::keyClick(g.get(), Qt::Key_Return);
+        QTest::keyClick(g.get(), Qt::Key_Down);
+        QTest::keyClick(g.get(), Qt::Key_Right);
+        QTest::keyClick(g.get(), Qt::Key_Space);
+        QCOMPARE(clicks, (QList<QPair<int, int>>{{2, 2}, {3, 3}}));
+        QCOMPARE(g->GetValue(3, 3).toBool(), true);
+        // A container that takes the key (KeyCode set to 0) keeps the cell where it is.
+        connect(g.get(), &FlatGridControl::KeyDown, [](short& code, short&) { code = 0; });
+        QTest::keyClick(g.get(), Qt::Key_Up);
+        QTest::keyClick(g.get(), Qt::Key_Space);
+        QCOMPARE(g->currentRow(), 3);
+        QCOMPARE(clicks.size(), 2);
+    }
+
+    void hoverClearsWhenThePointerLeaves()
+    {
+        auto g = makeGrid(3, 3);
+        QMouseEvent e(QEvent::MouseMove, QPointF(100, 32), g->mapToGlobal(QPointF(100, 32)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g.get(), &e);
+        QVERIFY(near(pixelAt(rendered(g.get()), 100, 32), QColor(255, 0, 0)));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(g.get(), &leave);
+        QVERIFY(near(pixelAt(rendered(g.get()), 100, 32), Qt::white));
+    }
+
+    void disabledGridTakesNoInput_data()
+    {
+        addEnablingWays();
+    }
+    void disabledGridTakesNoInput()
+    {
+        QFETCH(QString, how);
+        QWidget form;
+        auto* g = new FlatGridControl(&form);
+        g->resize(300, 100);
+        form.show();
+        QSignalSpy changed(g, &FlatGridControl::propertyChanged);
+        setEnabledBy(how, g, false);
+        QCOMPARE(g->property("enabled").toBool(), false);
+        QVERIFY(changed.contains(QVariantList{QStringLiteral("Enabled")}));
+        int clicks = 0, keys = 0;
+        connect(g, &FlatGridControl::Click, [&](short&, short&, int, int) { ++clicks; });
+        connect(g, &FlatGridControl::KeyDown, [&](short&, short&) { ++keys; });
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 32), g->mapToGlobal(QPointF(100, 32)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g, &move);
+        QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(100, 32));
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(keys, 0);
+        QVERIFY(near(pixelAt(rendered(g), 100, 32), Qt::white));
+        QVariantMap bag;
+        g->writeProperties(bag);
+        QVERIFY(!bag.contains(QStringLiteral("Enabled")));
+    }
+
+    // After the tables or the fixed rows change the view is at home, and so is the scroll bar.
+    // (The fixed columns move only the left column; the bar keeps the rows where they are.)
+    void scrollBarFollowsTheHomePosition_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cols") << "cols";
+        QTest::newRow("fixedrows") << "fixedrows";
+        QTest::newRow("fixedcols") << "fixedcols";
+    }
+    void scrollBarFollowsTheHomePosition()
+    {
+        QFETCH(QString, change);
+        auto g = makeGrid(12, 3, {300, 100});
+        g->vscroll()->setValue(3);
+        QCOMPARE(g->topRow(), 5);
+        if (change == QLatin1String("cols")) {
+            g->setCols(4);
+            g->setRows(12);
+            for (int r = 1; r <= 12; ++r)
+                g->setRowHeight(r, 20);
+            g->Refresh();
+        } else if (change == QLatin1String("fixedrows")) {
+            g->setFixedRows(1);
+        } else {
+            g->setFixedCols(1);
+        }
+        // The bar's value always says which row is at the top.
+        QCOMPARE(g->vscroll()->value(), g->topRow() - g->fixedRows() - 1);
+        if (change != QLatin1String("fixedcols"))
+            QCOMPARE(g->topRow(), g->fixedRows() + 1);
+        // One step down moves the rows by one, not by the steps of the old view.
+        const int top = g->topRow();
+        g->vscroll()->setValue(g->vscroll()->value() + 1);
+        QCOMPARE(g->topRow(), top + 1);
+    }
+
+    void lastErrorClearsAfterASuccess_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::newRow("SetValue") << "SetValue";
+        QTest::newRow("addrow") << "addrow";
+        QTest::newRow("row") << "row";
+    }
+    void lastErrorClearsAfterASuccess()
+    {
+        QFETCH(QString, member);
+        auto g = makeGrid(2, 2);
+        if (member == QLatin1String("SetValue")) {
+            g->SetValue(1, 9, 9);
+            QCOMPARE(g->lastError(), 9);
+            g->SetValue(1, 2, 2);
+        } else if (member == QLatin1String("addrow")) {
+            g->addrow(QStringLiteral("a\tb\tc"));
+            QCOMPARE(g->lastError(), 9);
+            g->addrow(QStringLiteral("a\tb"));
+        } else {
+            g->setDesignMode(true);
+            g->setRow(2);
+            QCOMPARE(g->lastError(), 387);
+            g->setDesignMode(false);
+            g->setRow(2);
+        }
+        QCOMPARE(g->lastError(), 0);
     }
 
     void outOfRangeIndexesAreHarmless()

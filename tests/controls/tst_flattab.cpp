@@ -3,6 +3,7 @@
 #include "WordWrap.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -127,6 +128,105 @@ private slots:
         QCOMPARE(t.tabControls(2), QString());
         t.setTabs(0);
         QCOMPARE(t.IndexSelectedTab(), 0);
+    }
+
+    void keysSelectTabsAsAClickWould_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("right") << int(Qt::Key_Right) << 1 << 2;
+        QTest::newRow("down") << int(Qt::Key_Down) << 2 << 3;
+        QTest::newRow("left") << int(Qt::Key_Left) << 3 << 2;
+        QTest::newRow("up") << int(Qt::Key_Up) << 2 << 1;
+        QTest::newRow("home") << int(Qt::Key_Home) << 3 << 1;
+        QTest::newRow("end") << int(Qt::Key_End) << 1 << 3;
+        QTest::newRow("right at the last") << int(Qt::Key_Right) << 3 << 3;
+        QTest::newRow("left at the first") << int(Qt::Key_Left) << 1 << 1;
+    }
+    void keysSelectTabsAsAClickWould()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QWidget form;
+        auto* t = new FlatTabControl(&form);
+        build(*t, form, from);
+        form.show();
+        QList<int> shown;
+        connect(t, &FlatTabControl::ShowTab, [&](short& i, short&, short&, float&, float&) { shown << i; });
+        QTest::keyClick(t, Qt::Key(key));
+        QCOMPARE(t->IndexSelectedTab(), to);
+        QCOMPARE(shown, from == to ? QList<int>{} : QList<int>{to});
+        if (from != to)
+            QVERIFY(form.findChild<QLabel*>(QStringLiteral("page%1").arg(to))->isVisible());
+    }
+
+    // The strip is reached with Tab like any control and shows that it has the focus.
+    void tabKeyReachesTheStripWhichShowsItsFocus()
+    {
+        QWidget form;
+        auto* before = new QLabel(&form);
+        before->setFocusPolicy(Qt::StrongFocus);
+        auto* t = new FlatTabControl(&form);
+        build(*t, form, 2);
+        t->setForeColor(Qt::black);
+        t->Refresh();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        before->setFocus();
+        const QImage unfocused = rendered(t);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(t->hasFocus());
+        const QImage focused = rendered(t);
+        const QRect selectedTab(static_cast<int>(t->tabLeft(2)), 0, 100, 30);
+        QVERIFY(countColour(focused, Qt::black, selectedTab, 40) > countColour(unfocused, Qt::black, selectedTab, 40) + 20);
+    }
+
+    void hoverClearsWhenThePointerLeaves()
+    {
+        QWidget form;
+        auto* t = new FlatTabControl(&form);
+        build(*t, form, 1);
+        form.show();
+        const QPointF onTab3(t->tabLeft(3) + 50, 15);
+        QMouseEvent move(QEvent::MouseMove, onTab3, t->mapToGlobal(onTab3), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(t, &move);
+        QCOMPARE(t->hoveredTab(), 3);
+        QCOMPARE(t->cursor().shape(), Qt::BitmapCursor);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(t, &leave);
+        QCOMPARE(t->hoveredTab(), 0);
+        QCOMPARE(t->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void disabledStripTakesNoInput_data()
+    {
+        addEnablingWays();
+    }
+    void disabledStripTakesNoInput()
+    {
+        QFETCH(QString, how);
+        QWidget form;
+        auto* t = new FlatTabControl(&form);
+        build(*t, form, 1);
+        form.show();
+        setEnabledBy(how, t, false);
+        QCOMPARE(t->property("enabled").toBool(), false);
+        int shown = 0, clicks = 0;
+        connect(t, &FlatTabControl::ShowTab, [&](short&, short&, short&, float&, float&) { ++shown; });
+        connect(t, &FlatTabControl::Click, [&] { ++clicks; });
+        const QPoint onTab3(static_cast<int>(t->tabLeft(3)) + 50, 15);
+        QMouseEvent move(QEvent::MouseMove, onTab3, t->mapToGlobal(onTab3), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(t, &move);
+        QTest::mouseClick(t, Qt::LeftButton, {}, onTab3);
+        QTest::keyClick(t, Qt::Key_End);
+        QCOMPARE(shown, 0);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(t->hoveredTab(), 0);
+        QCOMPARE(t->IndexSelectedTab(), 1);
     }
 
     void wrapKeepsTwoLinesAndLiftsTheBlock()

@@ -1,6 +1,7 @@
 #include "ImageList.h"
 #include "MenuButtonControl.h"
 #include "PixelProbe.h"
+#include "Veneer.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -164,6 +165,101 @@ private slots:
         const QColor c = pixelAt(rendered(list), 150, m->rowTop(2) + 3);
         QVERIFY2(c.green() > 150 && c.blue() > 150 && c.red() < 90, qPrintable(describe(c)));
         m->TurnOff();
+        delete m;
+    }
+
+    void keyboardOpensChoosesAndCloses_data()
+    {
+        QTest::addColumn<QString>("keys"); // o: F4, a: Alt+Down, n: Enter, s: Space, d: Down, u: Up, e: End, h: Home, x: Esc
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::newRow("F4 opens") << "o" << 0 << true << QList<int>{};
+        QTest::newRow("Alt+Down opens") << "a" << 0 << true << QList<int>{};
+        QTest::newRow("Space opens") << "s" << 0 << true << QList<int>{};
+        QTest::newRow("down and Enter choose") << "odn" << 0 << false << QList<int>{2};
+        QTest::newRow("End chooses the last") << "oen" << 0 << false << QList<int>{3};
+        QTest::newRow("Home after End") << "oehs" << 0 << false << QList<int>{1};
+        QTest::newRow("highlight stops at the ends") << "oudddn" << 0 << false << QList<int>{3};
+        QTest::newRow("Esc closes without a choice") << "odx" << 0 << false << QList<int>{};
+        QTest::newRow("F4 closes again") << "oo" << 0 << false << QList<int>{};
+        QTest::newRow("menu stays open after a choice") << "odn" << 1 << true << QList<int>{2};
+    }
+    void keyboardOpensChoosesAndCloses()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, style);
+        QFETCH(bool, open);
+        QFETCH(QList<int>, clicks);
+        auto* m = make(style);
+        QList<int> seen;
+        connect(m, &MenuButtonControl::Click, [&](int i) { seen << i; });
+        for (const QChar k : keys) {
+            switch (k.toLatin1()) {
+            case 'o': QTest::keyClick(m, Qt::Key_F4); break;
+            case 'a': QTest::keyClick(m, Qt::Key_Down, Qt::AltModifier); break;
+            case 'n': QTest::keyClick(m, Qt::Key_Return); break;
+            case 's': QTest::keyClick(m, Qt::Key_Space); break;
+            case 'd': QTest::keyClick(m, Qt::Key_Down); break;
+            case 'u': QTest::keyClick(m, Qt::Key_Up); break;
+            case 'e': QTest::keyClick(m, Qt::Key_End); break;
+            case 'h': QTest::keyClick(m, Qt::Key_Home); break;
+            case 'x': QTest::keyClick(m, Qt::Key_Escape); break;
+            }
+        }
+        QCOMPARE(m->menuExpanded(), open);
+        QCOMPARE(m->menuList()->isVisible(), open);
+        QCOMPARE(seen, clicks);
+        if (style == MenuButtonControl::styleCombo && !clicks.isEmpty())
+            QCOMPARE(m->faceItem(), clicks.last());
+        m->TurnOff();
+        delete m;
+    }
+
+    void keysDoNothingWhileEventEnabledIsOff()
+    {
+        auto* m = make(MenuButtonControl::styleCombo);
+        m->setEventEnabled(false);
+        QCOMPARE(m->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(m, Qt::Key_F4);
+        QTest::keyClick(m, Qt::Key_Space);
+        QVERIFY(!m->menuExpanded());
+        delete m;
+    }
+
+    void focusedFaceShowsAFrame()
+    {
+        auto* m = make(MenuButtonControl::styleCombo);
+        m->setProperty("BackColor", QColor(Qt::white));
+        m->show();
+        m->Refresh();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QImage before = rendered(m);
+        m->setFocus();
+        QVERIFY(m->hasFocus());
+        const QColor frame = Veneer::focusFrameColor(Qt::white);
+        const QImage after = rendered(m);
+        QVERIFY(countColour(after, frame, after.rect(), 10) > countColour(before, frame, before.rect(), 10) + 20);
+        delete m;
+    }
+
+    // The open list lives in the container, which may delete it; the control makes a new one.
+    void listDeletedByItsContainerIsMadeAgain()
+    {
+        auto* m = make(MenuButtonControl::styleCombo);
+        m->TurnOn();
+        QVERIFY(m->menuList()->isVisible());
+        QCOMPARE(m->menuList()->parentWidget(), &form);
+        delete m->menuList();
+        m->Refresh();
+        m->setStateButton(MenuButtonControl::statoSelezionato);
+        m->TurnOff();
+        QVERIFY(!m->menuExpanded());
+        m->TurnOn();
+        QVERIFY(m->menuList()->isVisible());
+        QSignalSpy clicks(m, &MenuButtonControl::Click);
+        pressList(m, m->rowTop(2) + 5);
+        QCOMPARE(clicks.count(), 1);
         delete m;
     }
 

@@ -76,22 +76,39 @@ private slots:
         QVERIFY(alarms.wait(500)); // the real timer raises it too
     }
 
-    void longTextWrapsIntoAFixedBox()
+    // A wrapped tip keeps its width and is at least 3000 x 1050 twips; it grows with the lines,
+    // so the last line is inside the box.
+    void wrappedTextGrowsTheBoxWithItsLines_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two lines") << QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici");
+        QTest::newRow("many lines")
+            << QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici tredici "
+                              "quattordici quindici sedici diciassette diciotto diciannove venti ventuno "
+                              "ventidue ventitre ventiquattro venticinque ventisei ventisette ventotto");
+    }
+    void wrappedTextGrowsTheBoxWithItsLines()
+    {
+        QFETCH(QString, text);
         QWidget form;
         form.resize(600, 400);
         auto* t = make(form, QString(), true);
-        t->setText(QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici tredici "
-                                  "quattordici quindici sedici diciassette diciotto diciannove venti ventuno"));
+        t->setBackColor(Qt::white);
+        t->setText(text);
         t->go();
-        QCOMPARE(t->boxTwips(), QSize(3000, 1050));
-        QCOMPARE(t->size(), QSize(200, 70));
-        QVERIFY(t->lines().size() >= 4);
         const QFontMetrics fm(t->font());
+        const int n = static_cast<int>(t->lines().size());
+        QVERIFY(n >= 2);
         for (const QString& line : t->lines())
             QVERIFY(fm.horizontalAdvance(line) * 15 <= 2700);
-        // The fourth line starts below the box.
-        QVERIFY(3 * fm.height() + 30 >= 70 - fm.height());
+        QCOMPARE(t->boxTwips().width(), 3000);
+        QCOMPARE(t->boxTwips().height(), std::max(1050, n * fm.height() * 15 + 600));
+        QCOMPARE(t->width(), 200);
+        // Lines are printed from 30 px down, one line height apart: the last ends inside the box.
+        QVERIFY(30 + n * fm.height() <= t->height());
+        const QImage img = rendered(t);
+        const QRect lastLine(10, 30 + (n - 1) * fm.height(), 180, fm.height());
+        QVERIFY(countColour(img, Qt::black, lastLine, 60) > 5);
     }
 
     void unwrappedTextSplitsAtLineBreaks()
@@ -178,6 +195,10 @@ private slots:
         QCOMPARE(t.srcX(), 0);
         t.setOpacity(10); // design-time properties are fine
         QCOMPARE(t.opacity(), 10);
+        // A set that succeeds clears the error of the one before.
+        t.setDesignMode(false);
+        t.setText(QStringLiteral("x"));
+        QCOMPARE(t.lastError(), 0);
     }
 };
 
