@@ -13,4 +13,5 @@ run bash "$here/ftp/run.sh" "$build"
 run bash "$here/masterdata/run.sh" "$build"
 run bash "$here/zoom/run.sh" "$build"
 run bash "$here/print/run.sh" "$build"
+run bash "$here/orderentry/run.sh" "$build"
 exit $status

@@ -47,43 +47,29 @@ EsitoCopia CaricaOrdine(const Globali& g, const QString& numero, const QString& 
                         const QString& dataConsegna)
 {
     EsitoCopia esito;
-    QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE,"
-                                 " NETT_DATARIFORDINE, NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA");
-    QString valori = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
+    // One statement copies the rows in their stored order, numbering them 0001, 0002, …
+    QString campi = QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, NETC_PROGRESSIVO,"
+                                   " NETC_ARTICOLO, NETC_COLORE, NETC_DATACONSEGNA");
+    QString valori = QStringLiteral("?1, ?2, ?3, ?4, ?5, printf('%04d', row_number() OVER (ORDER BY NETC_PROGRESSIVO, rowid)),"
+                                    " NETC_ARTICOLO, NETC_COLORE, ?6");
     for (int k = 1; k <= 20; ++k) {
-        sql += QStringLiteral(", NETC_QTATAGLIE%1").arg(k);
-        valori += QStringLiteral(", ?");
+        campi += QStringLiteral(", NETC_QTATAGLIE%1").arg(k);
+        valori += QStringLiteral(", ifnull(NETC_QTATAGLIE%1, '')").arg(k);
     }
-    sql += QStringLiteral(", Prezzo_Uni, TOTALEQTA, DESC_ART, DESC_Col, NETC_PREZZO) VALUES (") + valori
-           + QStringLiteral(", ?, ?, ?, ?, ?)");
+    campi += QStringLiteral(", Prezzo_Uni, TOTALEQTA, DESC_ART, DESC_Col, NETC_PREZZO");
+    valori += QStringLiteral(", Prezzo_Uni, TOTALEQTA, DESC_ART, DESC_Col, Prezzo_Uni");
+    const QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (%1) SELECT %2 FROM ORDNETC WHERE NETT_RIFORDINE = ?4"
+                                       " ORDER BY NETC_PROGRESSIVO, rowid").arg(campi, valori);
     try {
         Database db(g.fileOrdini(), Database::Mode::ReadWrite);
         Database::Transaction tx(db);
-        const Recordset righe = db.query(QStringLiteral("SELECT * FROM ORDNETC WHERE NETT_RIFORDINE = ?"
-                                                        " ORDER BY NETC_PROGRESSIVO, rowid"),
-                                         {seiCifre(numero)});
         db.execute(QStringLiteral("DELETE FROM Temp_ordnetc"));
-        Statement ins = db.prepare(sql);
-        const QString nOrdine = seiCifre(numero);
-        const QString dOrdine = numeroDaData(dataOrdine);
-        const QString dConsegna = numeroDaData(dataConsegna);
-        for (int r = 0; r < righe.recordCount(); ++r) {
-            QVariantList v;
-            v.reserve(34);
-            v << g.gDitta << g.gCliente << g.gStagione << nOrdine << dOrdine << formatoZeri(r + 1, 4)
-              << righe.at(r, QStringLiteral("NETC_ARTICOLO")) << righe.at(r, QStringLiteral("NETC_COLORE"))
-              << dConsegna;
-            for (int k = 1; k <= 20; ++k)
-                v << righe.at(r, QStringLiteral("NETC_QTATAGLIE%1").arg(k)).toString();
-            const QVariant prezzo = righe.at(r, QStringLiteral("Prezzo_Uni"));
-            v << prezzo << righe.at(r, QStringLiteral("TOTALEQTA")) << righe.at(r, QStringLiteral("DESC_ART"))
-              << righe.at(r, QStringLiteral("DESC_Col")) << prezzo;
-            ins.execute(v);
-        }
+        esito.righe = db.execute(sql, {g.gDitta, g.gCliente, g.gStagione, seiCifre(numero), numeroDaData(dataOrdine),
+                                       numeroDaData(dataConsegna)});
         tx.commit();
-        esito.righe = righe.recordCount();
     } catch (const DbError& e) {
         esito.ok = false;
+        esito.righe = 0;
         esito.messaggio = g.testo(QStringLiteral("Errore nel caricamento delle righe dell'ordine: la copia di lavoro"
                                                  " non è stata modificata.\n"),
                                   QStringLiteral("Error while loading the order rows: the working copy has not been"

@@ -6,6 +6,7 @@
 #include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/Controlli.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/ModelloRighe.h"
 #include "shell/Aspetto.h"
@@ -28,29 +29,16 @@ Q_LOGGING_CATEGORY(logRighe, "ordivo.ordini.righe")
 
 namespace {
 
-int twips(int t)
-{
-    return qRound(Veneer::twipsToPixels(t));
-}
+using controlliOrdine::etichetta;
 
 FlatButton* comando(QWidget* parent, const char* nome, const QString& testo, int tag)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(testo);
-    b->setProperty("Tag", QString::number(tag));
-    b->setMinimumSize(104, 28);
-    b->setMaximumSize(104, 28);
-    Aspetto::preparaBottone(b);
-    return b;
+    return controlliOrdine::bottone(parent, nome, testo, tag, QSize(104, 28));
 }
 
-QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag)
+int twips(int t)
 {
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("Tag", QString::number(tag));
-    return l;
+    return qRound(Veneer::twipsToPixels(t));
 }
 
 FlexGrid* striscia(QWidget* parent, const char* nome)
@@ -179,7 +167,8 @@ CorpoOrdine::~CorpoOrdine()
 
 void CorpoOrdine::caricaload()
 {
-    const int w0 = twips(1300), w1 = twips(900), wt = twips(420), wtot = twips(410), wp = twips(540);
+    // Article wide enough for its heading, total wide enough for "Tot" and three digits.
+    const int w0 = twips(1700), w1 = twips(900), wt = twips(420), wtot = twips(540), wp = twips(540);
     grdDati->setColumnWidth(colArticolo, w0);
     grdDati->setColumnWidth(colColore, w1);
     for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
@@ -193,7 +182,7 @@ void CorpoOrdine::caricaload()
         for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
             s->setColWidth(c, wt);
         s->setColWidth(22, wtot);
-        s->setColWidth(23, grdDati->columnWidth(colPrezzo) + 40);
+        s->setColWidth(23, grdDati->columnWidth(colPrezzo));
         s->setTextMatrix(0, 0, m_g.testo(QStringLiteral("           Articolo"), QStringLiteral("           Product")));
         s->setTextMatrix(0, 1, m_g.testo(QStringLiteral("Colore"), QStringLiteral("Color")));
         s->setTextMatrix(0, 22, QStringLiteral("Tot"));
@@ -266,17 +255,22 @@ bool CorpoOrdine::salvaRiga(int riga)
     }
 }
 
+void CorpoOrdine::avvisaRigaNonScritta(int riga)
+{
+    avvisa(m_g, this,
+           QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
+                          "sullo schermo. Riprovare.").arg(riga + 1),
+           QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
+                          "screen. Please try again.").arg(riga + 1),
+           MessageBox::Critical);
+}
+
 bool CorpoOrdine::salvaRigheInSospeso()
 {
     grdDati->chiudiEditor();
     for (int r = 0; r < m_dati.recordCount(); ++r) {
         if (!salvaRiga(r)) {
-            avvisa(m_g, this,
-                   QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
-                                  "sullo schermo. Riprovare.").arg(r + 1),
-                   QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
-                                  "screen. Please try again.").arg(r + 1),
-                   MessageBox::Critical);
+            avvisaRigaNonScritta(r);
             grdDati->vaiA(r, colArticolo);
             return false;
         }
@@ -331,6 +325,16 @@ void CorpoOrdine::pulisciTaglie()
             s->setTextMatrix(0, c, QString());
             s->setCellBackColor(0, c, grigioTaglia);
         }
+}
+
+void CorpoOrdine::togliTaglieMancanti(int riga, const TaglieArticolo& t)
+{
+    // A stored order being changed may hold quantities in sizes its (new) article lacks.
+    if (!m_g.gOrdineMostrato || !m_g.gModificaInCorso || solaLettura())
+        return;
+    for (int k = 0; k < 20; ++k)
+        if (!t.disponibile[k] && !cella(riga, colPrimaTaglia + k).isEmpty())
+            imposta(riga, colPrimaTaglia + k, QString());
 }
 
 QString CorpoOrdine::nomeTaglia(int colonnaStriscia) const
@@ -412,6 +416,7 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
             }
             mostraTaglie(t);
             m_articoloStrisce = articolo;
+            togliTaglieMancanti(riga, t);
         }
     } else if (articolo.isEmpty()) {
         pulisciTaglie();
@@ -529,12 +534,7 @@ void CorpoOrdine::confermaRiga()
     scriviPrezzo(riga, articolo.toUpper());
     imposta(riga, colTotale, txtQta->text());
     if (!salvaRiga(riga))
-        avvisa(m_g, this,
-               QStringLiteral("La riga %1 non è stata registrata nella copia di lavoro: i dati digitati restano "
-                              "sullo schermo. Riprovare.").arg(riga + 1),
-               QStringLiteral("Row %1 could not be written to the working copy: what was typed stays on "
-                              "screen. Please try again.").arg(riga + 1),
-               MessageBox::Critical);
+        avvisaRigaNonScritta(riga);
     m_dati.moveLast();
     m_modello->aggiornaRiga(riga);
     if (col > colPrimaTaglia && col < colUltimaTaglia + 1 && nomeTaglia(col + 1).isEmpty())
@@ -602,6 +602,7 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
         if (t.esito) {
             mostraTaglie(t);
             m_articoloStrisce = m_g.gValoreZoom;
+            togliTaglieMancanti(riga, t);
         }
     } else {
         const int r = grdDati->rigaCorrente();

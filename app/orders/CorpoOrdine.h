@@ -79,7 +79,9 @@ private:
     void tasto(int key, Qt::KeyboardModifiers modificatori, bool* gestito);
     void tastoDestro(const QPoint& pos);
     void scriviPrezzo(int riga, const QString& articolo);
+    void togliTaglieMancanti(int riga, const TaglieArticolo& t);
     bool salvaRiga(int riga);
+    void avvisaRigaNonScritta(int riga);
     QString cella(int riga, int col) const;
     void imposta(int riga, int col, const QVariant& valore);
     void vaiDopo(int riga, int col);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 GrigliaRighe::GrigliaRighe(QWidget* parent) : QTableView(parent)
 {
@@ -22,9 +23,12 @@ GrigliaRighe::GrigliaRighe(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setMinimumSectionSize(8);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setStyleSheet(QStringLiteral("QTableView#grdDati { gridline-color: rgb(200,200,180); }"
-                                 "QTableView#grdDati::item:focus { border: 2px solid rgb(125,125,79); }"
-                                 "QTableView#grdDati::item:selected { background: rgb(236,236,214); color: rgb(40,40,35); }"));
+    // Colours through the palette and the frame of the current cell drawn by the delegate: a style
+    // sheet here would send every cell through the slow style-sheet painter.
+    QPalette p = palette();
+    p.setColor(QPalette::Highlight, QColor(236, 236, 214));
+    p.setColor(QPalette::HighlightedText, QColor(40, 40, 35));
+    setPalette(p);
 }
 
 ModelloRighe* GrigliaRighe::modello() const
@@ -148,6 +152,19 @@ void DelegatoRighe::destroyEditor(QWidget* editor, const QModelIndex& index) con
     if (m_griglia->m_editor == editor)
         m_griglia->m_editor = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void DelegatoRighe::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem o(option);
+    o.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, o, index);
+    if (index == m_griglia->currentIndex()) {
+        painter->save();
+        painter->setPen(QPen(QColor(125, 125, 79), 2));
+        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 }
 
 bool DelegatoRighe::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "data/CopiaLavoro.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/Controlli.h"
 #include "orders/CorpoOrdine.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/RiepilogoOrdine.h"
@@ -29,14 +30,8 @@ namespace {
 
 FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(testo);
-    b->setProperty("Tag", QString::number(tag));
-    b->setMinimumSize(96, 30);
-    b->setMaximumSize(96, 30);
+    FlatButton* b = controlliOrdine::bottone(parent, nome, testo, tag, QSize(96, 30), Aspetto::sfondo);
     b->setFocusPolicy(Qt::StrongFocus);
-    Aspetto::preparaBottone(b, Aspetto::sfondo);
     b->hide();
     return b;
 }

@@ -1,3 +1,4 @@
+#include "orders/Controlli.h"
 #include "orders/RiepilogoOrdine.h"
 
 #include "FlatButton.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("Tag", QString::number(tag));
-    return l;
-}
+using controlliOrdine::etichetta;
 
 constexpr int percentuali[7] = {10, 30, 10, 22, 8, 8, 10};
 
@@ -85,20 +80,10 @@ RiepilogoOrdine::RiepilogoOrdine(Globali& g, QWidget* parent) : QWidget(parent),
     v->addWidget(txtNote);
 
     auto* bottoni = new QHBoxLayout;
-    cmdRegistra = new FlatButton(f);
-    cmdRegistra->setObjectName(QStringLiteral("cmdRegistra"));
-    cmdRegistra->setText(QStringLiteral("Registra"));
-    cmdRegistra->setProperty("Tag", QStringLiteral("453"));
-    cmdAnnullaOrdine = new FlatButton(f);
-    cmdAnnullaOrdine->setObjectName(QStringLiteral("cmdAnnullaOrdine"));
-    cmdAnnullaOrdine->setText(QStringLiteral("Annulla"));
-    cmdAnnullaOrdine->setProperty("Tag", QStringLiteral("454"));
-    for (FlatButton* b : {cmdRegistra, cmdAnnullaOrdine}) {
-        b->setMinimumSize(120, 32);
-        b->setMaximumSize(120, 32);
-        Aspetto::preparaBottone(b);
-        bottoni->addWidget(b);
-    }
+    cmdRegistra = controlliOrdine::bottone(f, "cmdRegistra", QStringLiteral("Registra"), 453, QSize(120, 32));
+    cmdAnnullaOrdine = controlliOrdine::bottone(f, "cmdAnnullaOrdine", QStringLiteral("Annulla"), 454, QSize(120, 32));
+    bottoni->addWidget(cmdRegistra);
+    bottoni->addWidget(cmdAnnullaOrdine);
     Label41 = etichetta(f, "Label41", QStringLiteral("Attendere controllo dati in corso..."), 761);
     Label39 = etichetta(f, "Label39", QStringLiteral("Attendere controllo dati......"), 758);
     Label33 = etichetta(f, "Label33", QStringLiteral("Attendere elaborazione dati......."), 760);

@@ -1,3 +1,4 @@
+#include "orders/Controlli.h"
 #include "orders/TestataOrdine.h"
 
 #include <QGridLayout>
@@ -12,13 +13,7 @@
 
 namespace {
 
-QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("Tag", QString::number(tag));
-    return l;
-}
+using controlliOrdine::etichetta;
 
 QLineEdit* casella(QWidget* parent, const char* nome, bool solaLettura)
 {
@@ -79,7 +74,8 @@ TestataOrdine::TestataOrdine(QWidget* parent) : QWidget(parent)
     txtStaDescrizione = casella(f, "txtStaDescrizione", true);
 
     for (QPushButton* b : {cmdConsegna, cmdClienti, cmdListino}) {
-        b->setFixedWidth(28);
+        b->setFixedWidth(36);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
         b->setAutoDefault(false);
     }
     // The customer details are shown, never typed: light grey, and out of the Tab walk.
@@ -201,6 +197,11 @@ bool TestataOrdine::eventFilter(QObject* watched, QEvent* event)
             else if (watched == txtListino)
                 emit ricerca(QStringLiteral("listino"));
             return watched == txtDescConsegna || watched == txtCliente || watched == txtListino;
+        }
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            // Enter moves on to the next question, as Tab does.
+            focusNextChild();
+            return true;
         }
         if (watched == txtNordine || watched == txtDataOrdine) {
             const QString t = ke->text();

@@ -388,6 +388,8 @@ private slots:
         t->txtDataOrdine->setFocus();
         digita(QStringLiteral("3x/4.2005"));
         QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("3/42005"));
+        tasto(Qt::Key_Return); // Enter moves on to the number
+        QCOMPARE(fuoco(), static_cast<QWidget*>(t->txtNordine));
         t->txtDataOrdine->setText(QStringLiteral("31/02/2004"));
         MessageBox::clearHistory();
         a.ordine->passaAlleRighe();
@@ -466,6 +468,9 @@ private slots:
         tasto(Qt::Key_Return);
         QVERIFY(a.griglia()->isVisible());
         QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1);
+        // "F10 Dati" only explains where F10 works.
+        QTest::mouseClick(a.corpo()->cmdf10, Qt::LeftButton, {}, a.corpo()->cmdf10->rect().center());
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Premere il tasto destro del muose o il tasto funzione F10 della tastiera sulla casella di inserimento")});
         // F1 from the toolbar puts the agent back into the grid.
         a.ordine->cmdNote->setFocus();
         tasto(Qt::Key_F1);
@@ -508,7 +513,8 @@ private slots:
         Ambiente a;
         a.ordineArchiviato(QStringLiteral("000050"), false,
                            {{QStringLiteral("AB120"), QStringLiteral("000001"), QStringLiteral("Giacca lana"), QStringLiteral("Nero"), QStringLiteral("1,2,3"), QStringLiteral("120.5")},
-                            {QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral(",,4,4"), QStringLiteral("45")}});
+                            {QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral(",,4,4"), QStringLiteral("45")},
+                            {QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral("9,,1"), QStringLiteral("45")}});
         a.scriviOrdini(QStringLiteral("INSERT INTO ORDNETN (NETT_RIFORDINE, NETN_PROGRESSIVO, NETN_NOTE) VALUES ('000050', '001', ?)"),
                        {QStringLiteral("Consegna al mattino\r\n")});
         a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO) VALUES ('LEFTOVER')"));
@@ -537,8 +543,12 @@ private slots:
         a.ordine->cmdOrdine->setFocus();
         tasto(Qt::Key_Return);
         QTRY_VERIFY(a.griglia()->isVisible());
-        QCOMPARE(a.corpo()->modello()->rowCount(), 2);
+        QCOMPARE(a.corpo()->modello()->rowCount(), 3);
         QCOMPARE(a.corpo()->modello()->testo(1, 4), QStringLiteral("4"));
+        // Viewing keeps even a quantity in a size the article lacks.
+        a.griglia()->vaiA(2, 0);
+        a.griglia()->vaiA(2, 2);
+        QCOMPARE(a.corpo()->modello()->testo(2, 2), QStringLiteral("9"));
         QVERIFY(!a.corpo()->cmdf2->isVisible() && !a.corpo()->cmdf10->isVisible());
         a.griglia()->setFocus();
         a.griglia()->vaiA(0, 2);
@@ -558,9 +568,15 @@ private slots:
         QVERIFY(!a.ordine->cmdStampa->isEnabled());
         QVERIFY(!a.ordine->cmdModificaOrdine->isEnabled());
         QVERIFY(!t->txtNordine->isReadOnly());
-        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 2);
-        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_PROGRESSIVO FROM Temp_ordnetc WHERE NETC_ARTICOLO='CA200'")).toString(),
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 3);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_PROGRESSIVO FROM Temp_ordnetc WHERE NETC_ARTICOLO='CA200' AND NETC_QTATAGLIE3='4'")).toString(),
                  QStringLiteral("0002"));
+        // While changing it, the sizes the article lacks are emptied when its row is shown.
+        a.griglia()->setFocus();
+        a.griglia()->vaiA(2, 0);
+        a.griglia()->vaiA(2, 1);
+        QCOMPARE(a.corpo()->modello()->testo(2, 2), QString());
+        QCOMPARE(a.corpo()->modello()->testo(2, 4), QStringLiteral("1"));
         QVERIFY(a.corpo()->cmdf2->isVisible());
         a.griglia()->setFocus();
         a.griglia()->vaiA(0, 2);

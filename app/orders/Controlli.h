@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+
+class FlatButton;
+class QLabel;
+class QWidget;
+
+// The controls the order panels are built from, each with its name and, for the English texts,
+// the entry number in its Tag.
+namespace controlliOrdine {
+
+QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag);
+FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag, QSize dimensione,
+                    const QColor& sfondo = QColor(Qt::white));
+
+}
