@@ -4,6 +4,7 @@
 #include "shell/Finestre.h"
 #include "shell/IstanzaUnica.h"
 #include "shell/MessageBox.h"
+#include "shell/MessaggiCabinet.h"
 #include "shell/frmSplash.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ordivo"));
     // The program ends when its last window is unloaded, hidden ones included.
     QApplication::setQuitOnLastWindowClosed(false);
+    installaMessaggiCabinet();
 
     const QString dataDir = DataFolder::resolve(QApplication::arguments());
     QString error;

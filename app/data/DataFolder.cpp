@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "data/Database.h"
 #include "data/FileUtil.h"
 
 #include <QCoreApplication>
@@ -43,11 +44,23 @@ QStringList deliveredFiles()
             QStringLiteral("condizioni.rtf"), QStringLiteral("VazUzorov.cab"), QStringLiteral("ordivo.ini")};
 }
 
+bool recuperaDatabase(const QString& dir)
+{
+    const QDir d(dir);
+    bool tutti = true;
+    for (const char* nome : {"Ordini.mdb", "Anagrafica.mdb"})
+        tutti = Database::recupera(d.absoluteFilePath(QString::fromLatin1(nome))) && tutti;
+    return tutti;
+}
+
 bool prepare(const QString& dir, const QString& assets, QString* error)
 {
     QDir d(dir);
-    if (d.exists() && !d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    if (d.exists() && !d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // A file that cannot be recovered is reported by its readers, in their words.
+        recuperaDatabase(dir);
         return true;
+    }
     if (!QFileInfo::exists(assets + QStringLiteral("/Ordini.mdb"))) {
         if (error)
             *error = QStringLiteral("Installed files not found in %1").arg(assets);

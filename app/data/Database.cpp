@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCollator>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -378,16 +379,29 @@ Recordset Statement::fetchAll()
 
 Database::Database(const QString& path, Mode mode) : m_path(path)
 {
+    try {
+        apri(mode);
+    } catch (const DbError& e) {
+        // A write cut short by a crash leaves a hot journal that only a connection allowed to
+        // write can roll back; a reader fails on it until then. Roll it back once, then read.
+        if (mode != Mode::ReadOnly || (e.code() & 0xff) != SQLITE_READONLY || !recupera(path))
+            throw;
+        apri(mode);
+    }
+}
+
+void Database::apri(Mode mode)
+{
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
-    const QByteArray p = path.toUtf8();
+    const QByteArray p = m_path.toUtf8();
     const int rc = sqlite3_open_v2(p.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = lastError(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(msg + QStringLiteral(": ") + path, rc);
+        throw DbError(msg + QStringLiteral(": ") + m_path, rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 3000);
@@ -399,6 +413,21 @@ Database::Database(const QString& path, Mode mode) : m_path(path)
         sqlite3_close(m_db);
         m_db = nullptr;
         throw;
+    }
+}
+
+bool Database::recupera(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    try {
+        // The first read of a connection that may write rolls back a journal left by a crash.
+        Database db(path, Mode::ReadWrite);
+        return true;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
     }
 }
 

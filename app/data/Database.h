@@ -106,7 +106,15 @@ public:
     enum class Mode { ReadOnly, ReadWrite, Create };
 
     // Opens an existing SQLite file (Create also makes a new one) and checks it is a database.
+    // A read-only open that meets the journal of an interrupted write has it rolled back first,
+    // where the folder lets us write.
     explicit Database(const QString& path, Mode mode = Mode::ReadWrite);
+
+    // Rolls back what a crash left half-written in the file (its hot journal), as the program does
+    // at start before anything reads. True when the file is sound or missing; false, with the
+    // reason, when it cannot be opened for writing.
+    static bool recupera(const QString& path, QString* error = nullptr);
+
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&&) = delete;
@@ -140,6 +148,7 @@ public:
     };
 
 private:
+    void apri(Mode mode);
     void registerFunctions();
     QString m_path;
     sqlite3* m_db = nullptr;

@@ -4,7 +4,11 @@
 #include "data/FileUtil.h"
 
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,55 +32,110 @@ QDate NumeroAData(const QString& dayNumber)
     return kGiornoZero.addDays(static_cast<qint64>(std::floor(valOf(dayNumber))));
 }
 
-std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const QString& mode,
-                                                const QString& primoNumero)
+std::optional<int> leggiPrimoNumero(const QString& testo)
 {
+    const QString t = testo.trimmed();
+    qsizetype primaCifra = 0;
+    while (primaCifra < t.size() && t.at(primaCifra) == QLatin1Char('0'))
+        ++primaCifra;
+    // Checked as text first, so that no length of digits can overflow the conversion.
+    const QStringView cifre = QStringView(t).mid(primaCifra);
+    if (t.isEmpty() || cifre.isEmpty() || cifre.size() > 6)
+        return std::nullopt;
+    for (const QChar c : cifre)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return cifre.toInt();
+}
+
+std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const QString& mode,
+                                                const QString& primoNumero, EsitoNumero* esito)
+{
+    auto fallisce = [esito](EsitoNumero e) -> std::optional<PropostaNumero> {
+        if (esito)
+            *esito = e;
+        return std::nullopt;
+    };
     const QString m = mode.toUpper();
     if (m != QLatin1String("NUOVO") && m != QLatin1String("DUPLICA"))
-        return std::nullopt;
+        return fallisce(EsitoNumero::ModoNonValido);
     QVariant massimo;
     try {
         Database db(ordiniPath, Database::Mode::ReadOnly);
         massimo = db.scalar(QStringLiteral("select max(NETT_RIFORDINE) from ORDNETT "));
     } catch (const DbError&) {
-        return std::nullopt;
+        return fallisce(EsitoNumero::ErroreDatabase);
     }
     const QString primo = primoNumero.trimmed();
+    // The first number is a floor for new orders and the start of an empty table; a duplicate
+    // after stored orders does not consult it.
+    const bool serveIlPrimo = massimo.isNull() || m == QLatin1String("NUOVO");
+    const std::optional<int> pavimento = primo.isEmpty() ? std::optional<int>(1) : leggiPrimoNumero(primo);
+    if (serveIlPrimo && !pavimento)
+        return fallisce(EsitoNumero::PrimoNumeroNonValido);
     PropostaNumero p{QString(), primoNumero};
+    qlonglong numero = pavimento.value_or(1);
     if (massimo.isNull()) {
-        if (primo.isEmpty()) {
+        if (primo.isEmpty())
             p.primoNumero = QStringLiteral("1");
-            p.numero = formatoZeri(1, 6);
-        } else {
-            p.numero = formatoZeri(static_cast<qlonglong>(valOf(primo)), 6);
-        }
-        return p;
+    } else {
+        // Compared as a double first: a damaged maximum must not overflow the conversion.
+        const double ultimo = valOf(massimo.toString());
+        if (!(ultimo < kUltimoNumeroOrdine))
+            return fallisce(EsitoNumero::NumeriEsauriti);
+        const qlonglong successivo = static_cast<qlonglong>(std::max(0.0, ultimo)) + 1;
+        numero = m == QLatin1String("NUOVO") ? std::max<qlonglong>(successivo, numero) : successivo;
     }
-    const auto successivo = static_cast<qlonglong>(valOf(massimo.toString())) + 1;
-    if (m == QLatin1String("NUOVO") && successivo < static_cast<qlonglong>(valOf(primo)))
-        p.numero = formatoZeri(static_cast<qlonglong>(valOf(primo)), 6);
-    else
-        p.numero = formatoZeri(successivo, 6);
+    p.numero = formatoZeri(numero, 6);
+    if (esito)
+        *esito = EsitoNumero::Proposto;
     return p;
 }
+
+namespace {
+
+// Where a piece of at most `limite` UTF-16 units that starts at `inizio` may end: the last
+// character boundary that fits, so that neither a surrogate pair nor a letter with its accents is
+// cut in two.
+qsizetype finePezzo(const QString& riga, QTextBoundaryFinder& grafemi, qsizetype inizio, qsizetype limite)
+{
+    const qsizetype massimo = inizio + limite;
+    if (massimo >= riga.size())
+        return riga.size();
+    grafemi.setPosition(massimo);
+    if (grafemi.isAtBoundary())
+        return massimo;
+    const qsizetype prima = grafemi.toPreviousBoundary();
+    if (prima > inizio)
+        return prima;
+    // One character longer than a whole piece: cut between code points at least.
+    return riga.at(massimo - 1).isHighSurrogate() ? massimo - 1 : massimo;
+}
+
+} // namespace
 
 QStringList DividiNote(const QString& text)
 {
     static const QString crlf = QStringLiteral("\r\n");
+    // The text box gives LF, stored notes CR LF; a lone CR ends a line as well.
     QString t = text;
-    if (!t.endsWith(crlf))
-        t += crlf;
-    QStringList righe = t.split(crlf);
-    righe.removeLast(); // after the final CR LF
+    t.replace(crlf, QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!t.endsWith(QLatin1Char('\n')))
+        t += QLatin1Char('\n');
+    QStringList righe = t.split(QLatin1Char('\n'));
+    righe.removeLast(); // after the final line ending
+    constexpr qsizetype kPezzo = 60;
     QStringList pezzi;
     for (const QString& riga : righe) {
-        if (riga.size() <= 60) {
-            pezzi << riga + crlf;
-            continue;
-        }
-        const int n = (riga.size() + 59) / 60;
-        for (int i = 0; i < n; ++i)
-            pezzi << riga.mid(i * 60, 60) + (i == n - 1 ? crlf : QString());
+        QTextBoundaryFinder grafemi(QTextBoundaryFinder::Grapheme, riga);
+        qsizetype inizio = 0;
+        do {
+            const qsizetype fine = finePezzo(riga, grafemi, inizio, kPezzo);
+            const bool ultimo = fine >= riga.size();
+            pezzi << riga.mid(inizio, fine - inizio) + (ultimo ? crlf : QString());
+            inizio = fine;
+        } while (inizio < riga.size());
     }
     return pezzi;
 }
@@ -125,12 +184,16 @@ std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& 
 
 void scriviSettaggi(const QString& ordiniPath, const Settaggi& s)
 {
+    // The panel only lets 1..999999 through; this keeps any other caller from an undefined conversion.
+    const double primo = valOf(s.numPrimoOrdine);
+    if (!(std::fabs(primo) < 9.0e15))
+        throw DbError(QStringLiteral("First order number out of range: %1").arg(s.numPrimoOrdine), SQLITE_RANGE);
     Database db(ordiniPath);
     Database::Transaction tx(db);
     const QVariantList values{s.ditta,
                               s.agente.isEmpty() ? QVariant() : QVariant(s.agente),
                               s.stagione,
-                              static_cast<qlonglong>(valOf(s.numPrimoOrdine)),
+                              static_cast<qlonglong>(primo),
                               s.compattaAnagrafica,
                               s.attendiCreazioneAnagrafica,
                               s.nonCancellaSuServer,

@@ -24,12 +24,27 @@ struct PropostaNumero
     QString numero;       // six digits
     QString primoNumero;  // what the first-number box shows afterwards ("1" when it was empty)
 };
-// Mode "NUOVO" or "DUPLICA" (any case); any other mode proposes nothing. Nothing either when the
-// database cannot be read: the caller then leaves its box as it was.
-std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const QString& mode,
-                                                const QString& primoNumero);
+// Order numbers have six digits.
+constexpr int kUltimoNumeroOrdine = 999999;
+// The first order number as typed: a whole number from 1 to 999999 (blanks around it and leading
+// zeros allowed); nothing for anything else.
+std::optional<int> leggiPrimoNumero(const QString& testo);
 
-// Notes are stored as pieces of at most 60 characters; the last piece of each line ends with CR LF.
+// Why no number was proposed.
+enum class EsitoNumero {
+    Proposto,
+    ModoNonValido,         // neither "NUOVO" nor "DUPLICA"
+    PrimoNumeroNonValido,  // the first number is needed, given, and not 1..999999
+    NumeriEsauriti,        // the highest stored order is 999999 already
+    ErroreDatabase,        // the order database cannot be read
+};
+// Mode "NUOVO" or "DUPLICA" (any case); any other mode proposes nothing. Nothing either when the
+// database cannot be read: the caller then leaves its box as it was. `esito` tells which.
+std::optional<PropostaNumero> NuovoNumeroOrdine(const QString& ordiniPath, const QString& mode,
+                                                const QString& primoNumero, EsitoNumero* esito = nullptr);
+
+// Notes are stored as pieces of at most 60 UTF-16 units; the last piece of each line ends with CR LF.
+// Lines end at CR LF, LF or CR; a piece never ends inside a character.
 QStringList DividiNote(const QString& text);
 QString UnisciNote(const QStringList& pieces);
 

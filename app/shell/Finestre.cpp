@@ -7,6 +7,7 @@
 #include "shell/frmVisualizzaOrd.h"
 #include "shell/frmZoom.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -119,13 +120,25 @@ void Finestre::registra(const QString& nome, QWidget* finestra)
     if (!finestra)
         return;
     m_finestre.insert(nome, finestra);
-    connect(finestra, &QObject::destroyed, this, [this] {
-        if (m_controlloInAttesa)
-            return;
-        m_controlloInAttesa = true;
-        // Checked once the current event is over: a window may be replaced by a fresh one meanwhile.
-        QTimer::singleShot(0, this, &Finestre::controllaFine);
-    });
+    connect(finestra, &QObject::destroyed, this, &Finestre::pianificaControllo);
+}
+
+void Finestre::pianificaControllo()
+{
+    if (m_controlloInAttesa || m_terminato)
+        return;
+    m_controlloInAttesa = true;
+    // Checked once the current event is over: a window may be replaced by a fresh one meanwhile.
+    QTimer::singleShot(0, this, &Finestre::controllaFine);
+}
+
+bool Finestre::chiusuraDaAccettare(QWidget* finestra, QCloseEvent* event, const std::function<void()>& esci)
+{
+    if (m_terminato || m_inChiusura.contains(finestra))
+        return true;
+    event->ignore();
+    esci();
+    return false;
 }
 
 void Finestre::chiudi(const QStringList& nomi)
@@ -170,8 +183,18 @@ void Finestre::termina()
 void Finestre::controllaFine()
 {
     m_controlloInAttesa = false;
-    for (const QPointer<QWidget>& w : std::as_const(m_finestre))
-        if (w)
+    if (m_terminato)
+        return;
+    QStringList nascoste;
+    for (auto it = m_finestre.cbegin(); it != m_finestre.cend(); ++it) {
+        if (!*it)
+            continue;
+        if ((*it)->isVisible())
             return;
+        nascoste << it.key();
+    }
+    // A window has gone and none the agent can see or reach is left: hidden ones would keep the
+    // program running, and its lock held, with no way back. Unload them; that ends the program.
+    chiudi(nascoste);
     termina();
 }

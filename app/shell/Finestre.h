@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QCloseEvent;
 struct Globali;
 class frmMenu;
 class frmInstall;
@@ -51,6 +52,12 @@ public:
     // refuses to close stays.
     void chiudi(const QStringList& nomi);
 
+    // For a window's closeEvent. A close that is not the program's own unloading (the window
+    // manager's close button, Alt+F4) runs the window's exit command instead and the event is
+    // ignored: the exit decides what happens (back to the main window, or nothing while a run is
+    // going on). True when the close is the program's own and goes ahead.
+    bool chiusuraDaAccettare(QWidget* finestra, QCloseEvent* event, const std::function<void()>& esci);
+
     // What ends the program once no window is left (the application's quit, in the program).
     void setAlTermine(std::function<void()> alTermine) { m_alTermine = std::move(alTermine); }
     // Ends the program now, whatever is loaded.
@@ -59,6 +66,7 @@ public:
 
 private:
     QWidget* crea(const QString& nome);
+    void pianificaControllo();
     void controllaFine();
 
     Globali& m_g;

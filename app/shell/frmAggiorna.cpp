@@ -41,6 +41,8 @@ void frmAggiorna::esci()
 
 void frmAggiorna::closeEvent(QCloseEvent* event)
 {
+    if (m_g.finestre && !m_g.finestre->chiusuraDaAccettare(this, event, [this] { esci(); }))
+        return;
     event->accept();
     if (m_g.finestre)
         m_g.finestre->chiusa(this);

@@ -52,7 +52,9 @@ frmConsulta::frmConsulta(Globali& glob, QWidget* parent)
         emit esciConsultazione();
     });
 
-    if (g.inglese())
+    // Inside the main window the window's load puts every panel into the language of the settings,
+    // once they are read; the panel turns itself to English only when it stands alone.
+    if (!parent && g.inglese())
         applicaTesti(this);
 }
 

@@ -226,6 +226,14 @@ bool frmSettaggi::salva()
         ui->cmdStagione->setFocus();
         return false;
     }
+    if (!leggiPrimoNumero(ui->txtPrimoNumero->text())) {
+        avvisa(m_g, this,
+               QStringLiteral("Il numero di partenza ordine deve essere un numero intero da 1 a 999999."),
+               QStringLiteral("The first order number must be a whole number from 1 to 999999."));
+        ui->txtPrimoNumero->setFocus();
+        ui->txtPrimoNumero->selectAll();
+        return false;
+    }
     emit salvato();
     if (!ScriviSettaggi())
         return false;

@@ -49,6 +49,8 @@ void frmVisualizzaOrd::esci()
 
 void frmVisualizzaOrd::closeEvent(QCloseEvent* event)
 {
+    if (m_g.finestre && !m_g.finestre->chiusuraDaAccettare(this, event, [this] { esci(); }))
+        return;
     event->accept();
     if (m_g.finestre)
         m_g.finestre->chiusa(this);

@@ -138,7 +138,7 @@ void CFTP::ChangeDirectory(const QString& stDir)
     QSet<QString> aliases;
     const QPointer<CFTP> self(this);
     for (const FtpListEntry& e : entries) {
-        if (!e.name.startsWith(u'.')) {
+        if (!e.name.startsWith(u'.') && isPlainEntryName(e.name)) {
             auto file = std::make_shared<CFile>();
             file->hSession = session;
             file->Path = dir;

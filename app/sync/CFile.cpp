@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,21 +87,22 @@ public:
     {
         m_target = QFile::encodeName(target);
         const QFileInfo info(target);
-        m_temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName())
-            + ".XXXXXX.part";
-        const int fd = ::mkstemps(m_temp.data(), 5);
-        if (fd < 0) {
-            const int e = errno;
-            m_temp.clear();
-            return e;
+        const QByteArray base = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
+        // Created exclusively under a fresh name with the mode of any new file: the kernel applies
+        // the process's umask, which is never touched here (another thread may depend on it).
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate =
+                base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+            const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd >= 0) {
+                m_temp = candidate;
+                m_fd.reset(fd);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
         }
-        m_fd.reset(fd);
-        // mkstemp makes the file private; give it the permissions a plain new file would have.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0)
-            return errno;
-        return 0;
+        return EEXIST;
     }
 
     bool write(const char* data, size_t size)

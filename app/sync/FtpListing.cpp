@@ -343,6 +343,16 @@ bool parseDosLine(QByteArrayView line, FtpListEntry& entry)
 
 } // namespace
 
+bool isPlainEntryName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 std::vector<FtpListEntry> parseFtpListing(QByteArrayView text, FtpListingStyle style, const QDateTime& now)
 {
     std::vector<FtpListEntry> entries;
@@ -366,7 +376,9 @@ std::vector<FtpListEntry> parseFtpListing(QByteArrayView text, FtpListingStyle s
             ok = parseDosLine(line, entry);
         else
             ok = parseUnixLine(line, now, entry);
-        if (ok)
+        // A name is what the update run builds local paths from: a path in it is never a file
+        // the program asked for.
+        if (ok && isPlainEntryName(entry.name))
             entries.push_back(std::move(entry));
     }
     return entries;

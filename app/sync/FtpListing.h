@@ -22,7 +22,11 @@ enum class FtpListingStyle {
     List,   // LIST output: Unix "ls -l" lines or DOS/IIS lines, recognised line by line
 };
 
-// Turns the raw text of a listing into entries. Lines that cannot be read are skipped, never
+// Whether a listed name can be a file of the listed folder: not empty, no "/" or "\\" (no path of
+// any kind, "../x" included) and no control character. "." and ".." pass as themselves.
+bool isPlainEntryName(const QString& name);
+
+// Turns the raw text of a listing into entries. Entries whose name is not plain are left out. Lines that cannot be read are skipped, never
 // trusted: the text comes from the network. `now` decides the year of Unix lines that omit it.
 std::vector<FtpListEntry> parseFtpListing(QByteArrayView text, FtpListingStyle style,
                                           const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -364,6 +364,15 @@ bool FtpSession::perform(Call& call)
 
 bool FtpSession::login(const QString& initialDir)
 {
+    // A line break would end the USER or PASS command and start one of its own.
+    if (!safeArgument(m_user)) {
+        m_lastError = ERROR_INTERNET_INCORRECT_USER_NAME;
+        return false;
+    }
+    if (!safeArgument(m_password)) {
+        m_lastError = ERROR_INTERNET_INCORRECT_PASSWORD;
+        return false;
+    }
     Call call;
     call.quote << QStringLiteral("*FEAT");
     if (!initialDir.isEmpty() && safeArgument(initialDir))

@@ -54,3 +54,32 @@ echo "cabextract median: ${m2} s"
 echo "ratio cabread/cabextract: $(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.3f", a / b}')"
 rm -rf "$work/o1"
 "$driver" --rss "$work/big.cab" "$work/o1" | sed 's/peak_rss_kib/cabread peak memory (KiB):/'
+
+# A hostile file table: 400 files listed from the last offset to the first over 1,000 MSZIP
+# blocks, against the same cabinet listed in order. Each folder is decoded once either way.
+hostile="$(cd "$(dirname "$0")/../.." && pwd)/tests/cabread/fixtures/descending-offsets-mszip.cab"
+/usr/bin/python3 - "$hostile" "$work/ascending.cab" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+files_at, count = struct.unpack_from("<I", data, 16)[0], struct.unpack_from("<H", data, 28)[0]
+entries, at = [], files_at
+for _ in range(count):
+    end = data.index(0, at + 16) + 1
+    entries.append(bytes(data[at:end]))
+    at = end
+data[files_at:at] = b"".join(reversed(entries))
+open(sys.argv[2], "wb").write(data)
+PY
+time_of() {
+  local best=1e9 t0 t1
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/o3"
+    t0=$(now); "$driver" "$1" "$work/o3" >/dev/null; t1=$(now)
+    best=$(awk -v a="$t0" -v b="$t1" -v m="$best" 'BEGIN {t = b - a; printf "%.4f", t < m ? t : m}')
+  done
+  echo "$best"
+}
+d=$(time_of "$hostile") a=$(time_of "$work/ascending.cab")
+echo "cabread descending-offset cabinet: ${d} s"
+echo "cabread same cabinet in order: ${a} s"
+echo "cabread descending/ascending time ratio: $(awk -v a="$d" -v b="$a" 'BEGIN {printf "%.2f", a / b}') (target <= 2)"

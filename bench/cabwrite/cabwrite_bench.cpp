@@ -1,5 +1,6 @@
 // Packs the same deterministic 100 MiB of order-like text and database-like pages with our
-// cabinet writer (MSZIP) and with gcab -c -z, and prints the time and size ratios.
+// cabinet writer (MSZIP) and with gcab -c -z, and prints the time and size ratios with their
+// targets, and the writer's peak memory. Each packing runs in a process of its own.
 #include "cabwrite.h"
 
 #include <chrono>
@@ -10,11 +11,16 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+extern char **environ;
 
 namespace {
 
@@ -85,41 +91,81 @@ double seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-double packOurs(const std::vector<std::string> &files, const std::string &dir, const std::string &cab)
+// The packing itself, in the child started by packOurs.
+int packHere(int argc, char **argv)
 {
-    const auto start = Clock::now();
+    // argv: --pack <dir> <cab> <file>...
+    const std::string dir = argv[2], cab = argv[3];
     CabWriteError error{};
     const CabWriteHandle h = CreateCabFile(cab.c_str(), 0, &error, 500000);
-    for (const std::string &f : files)
-        AddFileToCab(h, (dir + "/" + f).c_str(), f.c_str(), 0, CabWriteMsZip, nullptr);
+    for (int i = 4; i < argc; ++i)
+        AddFileToCab(h, (dir + "/" + argv[i]).c_str(), argv[i], 0, CabWriteMsZip, nullptr);
     FlushCabinet(h);
-    const double t = seconds(start);
     if (error.ErrorFlag) {
         std::fprintf(stderr, "cabwrite failed: code %d detail %d\n", error.ErrorCode, error.ErrorDetail);
-        std::exit(1);
+        return 1;
     }
-    return t;
+    return 0;
 }
 
-double packGcab(const std::vector<std::string> &files, const std::string &dir, const std::string &cab)
+struct Run {
+    double seconds;
+    long peakKiB;
+    double cpu;
+};
+
+double cpuSeconds(const struct rusage &u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+Run packOurs(const std::vector<std::string> &files, const std::string &dir, const std::string &cab)
+{
+    std::vector<std::string> args = {"/proc/self/exe", "--pack", dir, cab};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start the packing process\n");
+        std::exit(1);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const double t = seconds(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(1);
+    return {t, usage.ru_maxrss, cpuSeconds(usage)};
+}
+
+Run packGcab(const std::vector<std::string> &files, const std::string &dir, const std::string &cab)
 {
     std::string cmd = "cd '" + dir + "' && gcab -c -z '" + cab + "'";
     for (const std::string &f : files)
         cmd += " '" + f + "'";
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_CHILDREN, &before);
     const auto start = Clock::now();
     const int st = std::system(cmd.c_str());
     const double t = seconds(start);
+    getrusage(RUSAGE_CHILDREN, &after);
     if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
         std::fprintf(stderr, "gcab failed\n");
         std::exit(1);
     }
-    return t;
+    return {t, after.ru_maxrss, cpuSeconds(after) - cpuSeconds(before)};
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 4 && !std::strcmp(argv[1], "--pack"))
+        return packHere(argc, argv);
     size_t mib = 100;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -145,18 +191,39 @@ int main(int argc, char **argv)
         files.push_back(name);
     }
 
-    double ours = 1e9, theirs = 1e9;
+    double ours = 1e9, theirs = 1e9, ourCpu = 1e9, theirCpu = 1e9;
+    long peakKiB = 0;
     for (int r = 0; r < runs; ++r) {
-        ours = std::min(ours, packOurs(files, dir, dir + "/ours.cab"));
-        theirs = std::min(theirs, packGcab(files, dir, dir + "/gcab.cab"));
+        const Run run = packOurs(files, dir, dir + "/ours.cab");
+        ours = std::min(ours, run.seconds);
+        ourCpu = std::min(ourCpu, run.cpu);
+        peakKiB = std::max(peakKiB, run.peakKiB);
+        const Run gcab = packGcab(files, dir, dir + "/gcab.cab");
+        theirs = std::min(theirs, gcab.seconds);
+        theirCpu = std::min(theirCpu, gcab.cpu);
     }
     const double ourSize = double(fs::file_size(dir + "/ours.cab"));
     const double gcabSize = double(fs::file_size(dir + "/gcab.cab"));
-    std::printf("cabwrite MSZIP, %zu MiB in %zu files, best of %d\n", mib, files.size(), runs);
-    std::printf("  ours: %.3f s, %.0f bytes\n", ours, ourSize);
-    std::printf("  gcab: %.3f s, %.0f bytes\n", theirs, gcabSize);
-    std::printf("  time ratio ours/gcab: %.3f\n", ours / theirs);
-    std::printf("  size ratio ours/gcab: %.4f\n", ourSize / gcabSize);
+    const double timeRatio = ours / theirs, sizeRatio = ourSize / gcabSize;
+    const double peakMiB = double(peakKiB) / 1024.0;
+    // Memory must not grow with the input: a few MiB of blocks in flight, whatever the size.
+    constexpr double kTimeTarget = 0.7, kSizeTarget = 1.0, kMemoryTargetMiB = 64.0;
+    const char *threads = std::getenv("CABWRITE_THREADS");
+    std::printf("cabwrite MSZIP, %zu MiB in %zu files, best of %d, %s compression threads on %u processors\n", mib,
+                files.size(), runs, threads ? threads : "default", std::thread::hardware_concurrency());
+    std::printf("cabwrite time: %.3f s\n", ours);
+    std::printf("gcab time: %.3f s\n", theirs);
+    // Processor time of all threads: on a busy machine the wall-clock ratio depends on the load.
+    std::printf("cabwrite cpu time: %.3f s\n", ourCpu);
+    std::printf("gcab cpu time: %.3f s\n", theirCpu);
+    std::printf("cabwrite size: %.0f bytes\n", ourSize);
+    std::printf("gcab size: %.0f bytes\n", gcabSize);
+    std::printf("cabwrite/gcab time ratio: %.3f (target <= %.2f)%s\n", timeRatio, kTimeTarget,
+                timeRatio <= kTimeTarget ? "" : "  ** over target");
+    std::printf("cabwrite/gcab size ratio: %.4f (target <= %.2f)%s\n", sizeRatio, kSizeTarget,
+                sizeRatio <= kSizeTarget ? "" : "  ** over target");
+    std::printf("cabwrite peak memory: %.1f MiB (target <= %.0f MiB for %zu MiB of input)%s\n", peakMiB,
+                kMemoryTargetMiB, mib, peakMiB <= kMemoryTargetMiB ? "" : "  ** over target");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

@@ -1,6 +1,7 @@
 #include "Libraries.h"
 
 #include "cabinet/CabinetError.h"
+#include "cabinet/basCabUtil.h"
 
 #include <dlfcn.h>
 #include <memory>
@@ -57,6 +58,11 @@ void bind(void *handle, const char *symbol, const char *library, Fn &out)
     out = reinterpret_cast<Fn>(address);
 }
 
+void CABREAD_CALL readerMessage(const char *title, const char *text)
+{
+    basCabUtil::showError(title ? title : "", text ? text : "");
+}
+
 } // namespace
 
 const CabreadApi &cabread()
@@ -69,6 +75,10 @@ const CabreadApi &cabread()
         bind(handle.get(), "IsCabFile", "libcabread.so", api.IsCabFile);
         bind(handle.get(), "ExtractCab", "libcabread.so", api.ExtractCab);
         bind(handle.get(), "Release", "libcabread.so", api.Release);
+        // The reader's own message reaches the host's message sink; a reader without this
+        // entry point keeps writing it to standard error.
+        if (auto setRoutine = reinterpret_cast<PfnSetCabMessageRoutine>(dlsym(handle.get(), "SetCabMessageRoutine")))
+            setRoutine(&readerMessage);
         g_cabreadApi = api;
         g_cabread = std::move(handle);
     }

@@ -29,6 +29,8 @@ basCabUtil::MessageSink g_sink;
 basCabUtil::Launcher g_launcher;
 bool g_runAllowed = false;
 std::exception_ptr g_handlerError;
+// The innermost extraction pass running on this thread.
+thread_local detail::ExtractPass *g_pass = nullptr;
 
 std::string text(const char *p)
 {
@@ -103,7 +105,8 @@ void restoreFile(const std::string &path, const clsCabreadStruct &info)
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A file with a second name is not the one the reader just created: leave it alone.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
         struct timespec when {};
         if (dosToTime(info.fdate, info.ftime, when)) {
             const struct timespec times[2] = {when, when};
@@ -184,15 +187,20 @@ void setMessageSink(MessageSink sink)
 
 void showCritical(const std::string &message)
 {
+    showError("Cabinet", message);
+}
+
+void showError(const std::string &title, const std::string &message)
+{
     MessageSink sink;
     {
         std::lock_guard<std::mutex> guard(g_hookLock);
         sink = g_sink;
     }
     if (sink)
-        sink("Cabinet", message);
+        sink(title, message);
     else
-        std::cerr << "Cabinet: " << message << std::endl;
+        std::cerr << title << ": " << message << std::endl;
 }
 
 void setRunAfterExtractionAllowed(bool allowed)
@@ -243,34 +251,54 @@ void keepHandlerException()
         g_handlerError = std::current_exception();
 }
 
-bool handlerFailed()
-{
-    return bool(g_handlerError);
-}
-
 void rethrowHandlerException()
 {
     if (std::exception_ptr e = std::exchange(g_handlerError, nullptr))
         std::rethrow_exception(e);
 }
 
+ExtractPass::ExtractPass(clsExtractCab *ex, int32_t passMode, std::string dest)
+    : extractor(ex), mode(passMode), destination(std::move(dest)), m_outer(g_pass),
+      m_outerExtractor(g_extractor), m_outerMode(g_passMode)
+{
+    g_pass = this;
+    g_extractor = ex;
+}
+
+ExtractPass::~ExtractPass()
+{
+    g_pass = m_outer;
+    // A pass started from a handler leaves the module as the outer pass had it.
+    if (m_outer) {
+        g_extractor = m_outerExtractor;
+        g_passMode = m_outerMode;
+    }
+}
+
+void ExtractPass::rethrow()
+{
+    if (std::exception_ptr e = std::exchange(error, nullptr))
+        std::rethrow_exception(e);
+}
+
 int32_t notifyRoutine(int32_t notifyType, CabNotification *record)
 {
-    clsExtractCab *extractor = g_extractor;
-    if (!record || !extractor)
+    ExtractPass *pass = g_pass;
+    if (!record || !pass || !pass->extractor)
         return 0;
+    clsExtractCab *extractor = pass->extractor;
     // Nothing may escape into the reader: a handler's exception is kept and raised again
     // once the pass is over; meanwhile no further file is extracted.
     try {
         const clsCabreadStruct info = toStruct(*record);
-        const bool extracting = g_passMode == basCabUtil::PassExtraction;
+        const bool extracting = pass->mode == basCabUtil::PassExtraction;
         switch (notifyType) {
         case NotifyCopyFile: {
             if (!extracting) {
                 extractor->AddFileCabName(info.psz1, info.fdate, info.ftime, info.cb, info.Attribs);
                 return 0;
             }
-            if (handlerFailed())
+            if (pass->error)
                 return 0;
             std::shared_ptr<clsCompressedFile> match;
             clsCompressedFiles &files = extractor->CompressedFiles();
@@ -294,7 +322,7 @@ int32_t notifyRoutine(int32_t notifyType, CabNotification *record)
             return extracting ? 1 : 0;
         case NotifyCloseFileInfo: {
             if (safeRelative(info.psz1)) {
-                const std::string path = targetPath(extractor->DestinationDir(), info.psz1);
+                const std::string path = targetPath(pass->destination, info.psz1);
                 restoreFile(path, info);
                 if (info.cb == 1 && basCabUtil::runAfterExtractionAllowed())
                     basCabUtil::launch(path);
@@ -313,7 +341,8 @@ int32_t notifyRoutine(int32_t notifyType, CabNotification *record)
             return 0;
         }
     } catch (...) {
-        keepHandlerException();
+        if (!pass->error)
+            pass->error = std::current_exception();
         return notifyType == NotifyCloseFileInfo ? 1 : 0;
     }
 }

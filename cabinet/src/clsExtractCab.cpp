@@ -66,25 +66,31 @@ void clsExtractCab::RaiseExtractStatus(int32_t StatusType, const clsCabreadStruc
 
 void clsExtractCab::Extract(const std::string &DestinationDir, const std::string & /*File*/)
 {
-    const detail::CabreadApi &reader = detail::cabread();
-    // Notifications belong to the extractor that runs the pass, whichever was created last.
-    basCabUtil::setCurrentExtractor(this);
     // An empty destination is the current folder, never the root.
     const std::string destination = DestinationDir.empty() ? std::string(".") : DestinationDir;
-    CabError error{};
-    CabContext context = reader.OpenCabFile(&error);
+    // Notifications belong to this pass, whichever extractor was created last and whatever
+    // a handler starts meanwhile.
+    detail::ExtractPass pass(this, basCabUtil::passMode(), destination);
     try {
-        const int32_t isCab = reader.IsCabFile(context, CabFileName.c_str());
-        raiseIfError(error);
-        if (isCab == 1) {
-            reader.ExtractCab(context, CabFileName.c_str(), &detail::notifyRoutine, destination.c_str());
+        // A reader that cannot be loaded is an extraction error like any other: shown, not thrown.
+        const detail::CabreadApi &reader = detail::cabread();
+        CabError error{};
+        CabContext context = reader.OpenCabFile(&error);
+        try {
+            const int32_t isCab = reader.IsCabFile(context, CabFileName.c_str());
             raiseIfError(error);
+            if (isCab == 1) {
+                reader.ExtractCab(context, CabFileName.c_str(), &detail::notifyRoutine, destination.c_str());
+                raiseIfError(error);
+            }
+        } catch (const CabinetError &e) {
+            basCabUtil::showCritical(e.description());
         }
+        reader.Release(context);
     } catch (const CabinetError &e) {
         basCabUtil::showCritical(e.description());
     }
-    reader.Release(context);
-    detail::rethrowHandlerException();
+    pass.rethrow();
 }
 
 } // namespace cabinet

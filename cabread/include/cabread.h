@@ -3,7 +3,11 @@
  *
  * Calling order: OpenCabFile, IsCabFile, ExtractCab (only when IsCabFile gave 1), Release.
  * After IsCabFile or ExtractCab returned 0 the context is dead: only Release may follow.
- * One extraction at a time per process, on the caller's thread.
+ * Each context keeps its own state and stays allocated until its Release, so contexts may be
+ * used side by side, also from inside another context's notification. An extraction runs on
+ * the caller's thread; a second ExtractCab or IsCabFile on a context that is extracting is
+ * refused (0) and leaves the running extraction alone. Release from inside a context's own
+ * notification stops its extraction, which then returns 0 and frees the context.
  *
  * Strings are UTF-8. File names given to the notification routine are relative paths
  * below the destination folder, '/'-separated, never absolute and never with ".." steps
@@ -97,11 +101,18 @@ CABREAD_API int32_t CABREAD_CALL ExtractCab(CabContext context, const char *cabi
 /* Destroys the context. 0 for a null context, else 1 (also when it is already gone). */
 CABREAD_API int32_t CABREAD_CALL Release(CabContext context);
 
+/* The library's own message ("Failed to create directory ...", title "Error!") goes to this
+ * routine, for the host to show; without one (or after setting null) it goes to stderr.
+ * Optional: hosts that do not look it up keep the default. */
+typedef void (CABREAD_CALL *CabMessageRoutine)(const char *title, const char *text);
+CABREAD_API void CABREAD_CALL SetCabMessageRoutine(CabMessageRoutine routine);
+
 /* Pointer types for callers that load the library with dlopen. */
 typedef CabContext (CABREAD_CALL *PfnOpenCabFile)(CabError *);
 typedef int32_t (CABREAD_CALL *PfnIsCabFile)(CabContext, const char *);
 typedef int32_t (CABREAD_CALL *PfnExtractCab)(CabContext, const char *, CabNotifyRoutine, const char *);
 typedef int32_t (CABREAD_CALL *PfnRelease)(CabContext);
+typedef void (CABREAD_CALL *PfnSetCabMessageRoutine)(CabMessageRoutine);
 
 #ifdef __cplusplus
 }

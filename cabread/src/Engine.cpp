@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <numeric>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,7 +178,7 @@ struct Cabinet {
 // One copy operation over a cabinet set.
 struct EngineRun {
     Engine &engine;
-    NoteHandler handler;
+    const NoteHandler &handler;
     std::string folder;
     std::vector<std::unique_ptr<Cabinet>> cabs; // in set order from the first one opened
     EngineError err{0, 0};
@@ -197,8 +198,13 @@ struct EngineRun {
     const uint8_t *pending = nullptr;
     size_t pendingLen = 0, pendingUsed = 0;
     std::vector<uint8_t> input;
+    // The last target that took bytes from the decoder: it holds the folder's bytes from
+    // sourceStart up to outPos, so a file that starts behind the decoder is copied from it
+    // instead of decoding the folder again.
+    Fd source;
+    uint64_t sourceStart = 0;
 
-    EngineRun(Engine &e, NoteHandler h, std::string f) : engine(e), handler(h), folder(std::move(f)) {}
+    EngineRun(Engine &e, const NoteHandler &h, std::string f) : engine(e), handler(h), folder(std::move(f)) {}
 
     bool fail(int code, int detail = 0)
     {
@@ -429,6 +435,7 @@ struct EngineRun {
         outPos = 0;
         pending = nullptr;
         pendingLen = pendingUsed = 0;
+        source.reset();
         return true;
     }
 
@@ -513,6 +520,23 @@ struct EngineRun {
         return true;
     }
 
+    // Copies bytes the decoder has passed already out of the target that received them.
+    bool copyFromSource(int fd, uint64_t from, uint64_t n)
+    {
+        uint8_t buf[16384];
+        uint64_t at = from - sourceStart;
+        while (n) {
+            const size_t k = static_cast<size_t>(std::min<uint64_t>(n, sizeof buf));
+            if (!preadAll(source.get(), buf, k, at))
+                return fail(CabErrTargetWriteFailed);
+            if (!writeAll(fd, buf, k))
+                return fail(CabErrTargetWriteFailed);
+            at += k;
+            n -= k;
+        }
+        return true;
+    }
+
     bool copyFile(size_t seq, const FileRec &file, int fd)
     {
         size_t fseq = seq;
@@ -520,12 +544,25 @@ struct EngineRun {
         canonical(fseq, fidx);
         if (file.size == 0)
             return true; // nothing to decode for an empty file
-        if (!folderOpen || folderCab != fseq || folderIndex != fidx || outPos > file.offset) {
-            if (!startFolder(fseq, fidx))
-                return false;
+        const uint64_t end = uint64_t(file.offset) + file.size;
+        bool reuse = folderOpen && folderCab == fseq && folderIndex == fidx;
+        if (reuse && file.offset < outPos) {
+            // Files of a cabinet come in offset order, so only one that overlaps its
+            // predecessor lands here; a set can also step back at a cabinet boundary.
+            if (source.get() >= 0 && sourceStart <= file.offset) {
+                if (!copyFromSource(fd, file.offset, std::min(end, outPos) - file.offset))
+                    return false;
+                if (end <= outPos)
+                    return true;
+            } else {
+                reuse = false;
+            }
         }
-        uint64_t skip = file.offset - outPos;
-        uint64_t left = file.size;
+        if (!reuse && !startFolder(fseq, fidx))
+            return false;
+        const uint64_t from = std::max<uint64_t>(file.offset, outPos);
+        uint64_t skip = from - outPos;
+        uint64_t left = end - from;
         while (skip || left) {
             if (pendingUsed == pendingLen && !nextBlock())
                 return false;
@@ -544,7 +581,39 @@ struct EngineRun {
             outPos += k;
             left -= k;
         }
+        // This target now holds the folder's bytes from its offset up to the decoder.
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        source.reset(copy);
+        sourceStart = file.offset;
         return true;
+    }
+
+    // The files of cabinet seq folder by folder, each folder's in offset order (stable, so a
+    // cabinet written in order keeps its order); continued files first. The cost of the
+    // copies is then one decoding per folder whatever order the file table has.
+    std::vector<uint32_t> fileOrder(size_t seq) const
+    {
+        const Cabinet &cab = *cabs[seq];
+        std::vector<uint64_t> group(cab.files.size());
+        for (size_t i = 0; i < cab.files.size(); ++i) {
+            const FileRec &f = cab.files[i];
+            if (f.folder == kFolderContPrev || f.folder == kFolderContBoth) {
+                group[i] = 0;
+                continue;
+            }
+            size_t fseq = seq;
+            unsigned fidx = resolveFolder(cab, f.folder);
+            canonical(fseq, fidx);
+            group[i] = ((uint64_t(fseq) << 16) | fidx) + 1;
+        }
+        std::vector<uint32_t> order(cab.files.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            if (group[a] != group[b])
+                return group[a] < group[b];
+            return cab.files[a].offset < cab.files[b].offset;
+        });
+        return order;
     }
 
     bool walk(size_t seq, bool reachedDirectly)
@@ -558,7 +627,8 @@ struct EngineRun {
             handler(NotifyCabinetInfo, n, 0);
         }
         handler(NotifyEnumerate, baseNote(cab), 0);
-        for (size_t i = 0; i < cab.files.size(); ++i) {
+        const std::vector<uint32_t> order = fileOrder(seq);
+        for (const uint32_t i : order) {
             // The cabinet list may grow while decoding: refer to it by index.
             const FileRec &file = cabs[seq]->files[i];
             Note n = baseNote(*cabs[seq]);
@@ -654,7 +724,7 @@ bool Engine::isCabinet(int fd)
     return true;
 }
 
-bool Engine::copy(const std::string &folder, const std::string &name, NoteHandler handler)
+bool Engine::copy(const std::string &folder, const std::string &name, const NoteHandler &handler)
 {
     EngineRun run(*this, handler, folder);
     if (run.run(name))

@@ -6,6 +6,7 @@
 #include "Decoder.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,10 @@ struct Note {
     int32_t error = 0;
 };
 
-// Answers: for NotifyCopyFile a target handle (file descriptor), 0 to skip, -1 to stop;
-// for NotifyCloseFileInfo 1 to go on, 0 for a failed close, -1 to stop. The handler owns
-// the target handle from the close notification on.
-using NoteHandler = intptr_t (*)(int type, const Note &note, intptr_t handle);
+// Answers: for NotifyCopyFile a target handle (a file descriptor open for reading and
+// writing), 0 to skip, -1 to stop; for NotifyCloseFileInfo 1 to go on, 0 for a failed close,
+// -1 to stop. The handler owns the target handle from the close notification on.
+using NoteHandler = std::function<intptr_t(int type, const Note &note, intptr_t handle)>;
 
 struct Cabinet;
 
@@ -38,8 +39,9 @@ public:
     // version records an error.
     bool isCabinet(int fd);
 
-    // Walks the cabinet folder + name and every following cabinet of its set.
-    bool copy(const std::string &folder, const std::string &name, NoteHandler handler);
+    // Walks the cabinet folder + name and every following cabinet of its set. The files of a
+    // cabinet are taken folder by folder in offset order, so that each folder is decoded once.
+    bool copy(const std::string &folder, const std::string &name, const NoteHandler &handler);
 
     // Everything the engine recorded lands here as well as in the caller's record.
     int lastError() const { return m_lastError; }

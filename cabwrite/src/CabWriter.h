@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../include/cabwrite.h"
-#include "MsZipEncoder.h"
+#include "MsZipPipeline.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +62,8 @@ private:
     void closeFolder();
     void feed(const uint8_t *data, size_t n);
     void emitBlock();
+    void writeBlock(const uint8_t *data, size_t size, size_t uncompressed, uint32_t checksum);
+    void drain();
     void spoolWrite(const uint8_t *data, size_t n);
     void spoolFlush();
     uint64_t headerSize() const;
@@ -77,9 +79,8 @@ private:
     std::vector<uint8_t> m_spoolBuf;
     std::vector<uint8_t> m_block;
     size_t m_blockLen = 0;
-    std::vector<uint8_t> m_encoded;
     std::vector<uint8_t> m_chunk; // read buffer
-    std::unique_ptr<MsZipEncoder> m_mszip;
+    std::unique_ptr<MsZipPipeline> m_mszip;
     std::vector<Folder> m_folders;
     bool m_folderOpen = false;
     std::vector<File> m_files;

@@ -16,15 +16,9 @@ QString testoDi(QWidget* finestra, const char* nome)
     QWidget* w = trova(finestra, nome);
     if (!w && finestra && finestra->objectName() == QLatin1String(nome))
         w = finestra;
-    if (auto* b = qobject_cast<FlatButton*>(w))
-        return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return g->title();
-    if (auto* p = qobject_cast<QAbstractButton*>(w))
-        return p->text();
-    return QStringLiteral("<missing %1>").arg(QString::fromLatin1(nome));
+    if (!w)
+        return QStringLiteral("<missing %1>").arg(QString::fromLatin1(nome));
+    return testoMostrato(w);
 }
 
 const QStringList& cinque()

@@ -151,6 +151,81 @@ private slots:
         QVERIFY(!NuovoNumeroOrdine(m_tmp.filePath(QStringLiteral("none.mdb")), QStringLiteral("NUOVO"), QString()));
     }
 
+    // Every way of getting no number, told apart; and the limits that still give one.
+    void numberingOutcomes_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("expected");
+        const int ok = int(EsitoNumero::Proposto);
+        const int bad = int(EsitoNumero::PrimoNumeroNonValido);
+        QTest::newRow("other mode") << QStringList{} << "ALTRO" << "1" << true << int(EsitoNumero::ModoNonValido) << "";
+        QTest::newRow("no database") << QStringList{} << "NUOVO" << "1" << false << int(EsitoNumero::ErroreDatabase) << "";
+        QTest::newRow("first is text") << QStringList{} << "NUOVO" << "abc" << true << bad << "";
+        QTest::newRow("first zero") << QStringList{} << "NUOVO" << "0" << true << bad << "";
+        QTest::newRow("first negative") << QStringList{"000005"} << "NUOVO" << "-5" << true << bad << "";
+        QTest::newRow("first seven digits") << QStringList{} << "NUOVO" << "1000000" << true << bad << "";
+        QTest::newRow("first twenty digits") << QStringList{"000005"} << "NUOVO" << "99999999999999999999" << true << bad << "";
+        QTest::newRow("duplicate does not consult the first") << QStringList{"000005"} << "DUPLICA" << "abc" << true << ok
+                                                              << "000006";
+        QTest::newRow("duplicate into an empty table needs it") << QStringList{} << "DUPLICA" << "abc" << true << bad << "";
+        QTest::newRow("numbers used up") << QStringList{"999999"} << "DUPLICA" << "1" << true
+                                         << int(EsitoNumero::NumeriEsauriti) << "";
+        QTest::newRow("first is the last number") << QStringList{} << "NUOVO" << "999999" << true << ok << "999999";
+        QTest::newRow("last number left") << QStringList{"999998"} << "NUOVO" << "1" << true << ok << "999999";
+        QTest::newRow("blanks and zeros around first") << QStringList{} << "NUOVO" << " 007 " << true << ok << "000007";
+    }
+    void numberingOutcomes()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, mode);
+        QFETCH(QString, first);
+        QFETCH(bool, database);
+        QFETCH(int, outcome);
+        QFETCH(QString, expected);
+        QString path = m_tmp.filePath(QStringLiteral("none.mdb"));
+        if (database) {
+            path = freshOrdini();
+            insertOrders(path, stored);
+        }
+        EsitoNumero esito = EsitoNumero::Proposto;
+        const auto p = NuovoNumeroOrdine(path, mode, first, &esito);
+        QCOMPARE(int(esito), outcome);
+        QCOMPARE(p.has_value(), outcome == int(EsitoNumero::Proposto));
+        if (p)
+            QCOMPARE(p->numero, expected);
+    }
+
+    void firstNumberText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number"); // 0: refused
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("highest") << "999999" << 999999;
+        QTest::newRow("blanks") << " 42 " << 42;
+        QTest::newRow("leading zeros") << "0000000000000042" << 42;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("zero") << "000" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("plus sign") << "+5" << 0;
+        QTest::newRow("seven digits") << "1000000" << 0;
+        QTest::newRow("twenty digits") << "99999999999999999999" << 0;
+        QTest::newRow("trailing letter") << "12a" << 0;
+        QTest::newRow("decimal") << "1.5" << 0;
+        QTest::newRow("blank inside") << "1 2" << 0;
+        QTest::newRow("full-width digits") << QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x92") << 0;
+    }
+    void firstNumberText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        const std::optional<int> n = leggiPrimoNumero(text);
+        QCOMPARE(n.value_or(0), number);
+    }
+
     void dayNumbers_data()
     {
         QTest::addColumn<QDate>("date");
@@ -176,24 +251,47 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pieces");
+        const QString s58(58, QLatin1Char('a'));
+        const QString s59(59, QLatin1Char('a'));
         const QString s60(60, QLatin1Char('a'));
         const QString s61 = s60 + QLatin1Char('b');
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // outside the basic plane
+        const QString acuto = QString::fromUtf8("e\xCC\x81");          // e and a combining accent
+        QTest::newRow("59 chars") << s59 << QStringList{s59 + "\r\n"};
         QTest::newRow("60 chars") << s60 << QStringList{s60 + "\r\n"};
         QTest::newRow("61 chars") << s61 << QStringList{s60, "b\r\n"};
         QTest::newRow("120 chars") << s60 + s60 << QStringList{s60, s60 + "\r\n"};
         QTest::newRow("empty") << "" << QStringList{"\r\n"};
         QTest::newRow("two lines") << "uno\r\ndue\r\n" << QStringList{"uno\r\n", "due\r\n"};
         QTest::newRow("blank line kept") << "uno\r\n\r\ntre" << QStringList{"uno\r\n", "\r\n", "tre\r\n"};
+        QTest::newRow("LF from the text box") << "uno\ndue" << QStringList{"uno\r\n", "due\r\n"};
+        QTest::newRow("LF and CR LF mixed") << "uno\r\ndue\n\ntre\n"
+                                            << QStringList{"uno\r\n", "due\r\n", "\r\n", "tre\r\n"};
+        QTest::newRow("lone CR") << "uno\rdue" << QStringList{"uno\r\n", "due\r\n"};
+        QTest::newRow("61 chars after LF") << "x\n" + s61 << QStringList{"x\r\n", s60, "b\r\n"};
+        QTest::newRow("astral character across the cut")
+            << s59 + smile + "z" << QStringList{s59, smile + "z\r\n"};
+        QTest::newRow("astral character ends a piece") << s58 + smile << QStringList{s58 + smile + "\r\n"};
+        QTest::newRow("accent across the cut") << s59 + acuto + "z" << QStringList{s59, acuto + "z\r\n"};
+        QTest::newRow("line of astral characters") << smile.repeated(31)
+                                                   << QStringList{smile.repeated(30), smile + "\r\n"};
     }
     void notes()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QCOMPARE(DividiNote(text), pieces);
-        const QString joined = UnisciNote(pieces);
-        QCOMPARE(joined, text.endsWith("\r\n") ? text : text + "\r\n");
-        for (const QString& p : pieces)
-            QVERIFY(p.size() <= 62);
+        // The pieces give the text back, every line ending as CR LF.
+        QString normal = text;
+        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        if (!normal.endsWith(u'\n'))
+            normal += u'\n';
+        normal.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        QCOMPARE(UnisciNote(pieces), normal);
+        for (const QString& p : pieces) {
+            QVERIFY(QStringView(p).isValidUtf16());
+            QVERIFY(QStringView(p).chopped(p.endsWith(QStringLiteral("\r\n")) ? 2 : 0).size() <= 60);
+        }
     }
 
     void settingsRoundTrip()

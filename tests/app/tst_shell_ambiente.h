@@ -10,7 +10,10 @@
 
 #include "TestFolder.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +78,23 @@ template <typename T = QWidget>
 T* trova(QWidget* finestra, const char* nome)
 {
     return finestra ? finestra->findChild<T*>(QString::fromLatin1(nome)) : nullptr;
+}
+
+// The text a control shows, by the kind rule of the screen texts: flat buttons and text boxes
+// their text, labels, frames and buttons their caption.
+inline QString testoMostrato(QWidget* w)
+{
+    if (auto* b = qobject_cast<FlatButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* p = qobject_cast<QAbstractButton*>(w))
+        return p->text();
+    return QStringLiteral("<%1>").arg(w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("missing"));
 }
 
 inline QStringList testiMostrati()

@@ -196,6 +196,49 @@ private slots:
         QCOMPARE(s.lingua, QStringLiteral("IT"));
     }
 
+    // Only 1..999999 is saved; anything else is refused with its message and nothing is written.
+    void primoNumero_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("salvato"); // empty: refused
+        QTest::newRow("lowest") << "IT" << "1" << "1";
+        QTest::newRow("highest, blanks around") << "IT" << " 999999 " << "999999";
+        QTest::newRow("twenty digits") << "IT" << "99999999999999999999" << "";
+        QTest::newRow("negative") << "IT" << "-3" << "";
+        QTest::newRow("seven digits") << "IN" << "1000000" << "";
+        QTest::newRow("zero") << "IN" << "0" << "";
+        QTest::newRow("empty") << "IN" << "" << "";
+        QTest::newRow("letters") << "IT" << "12ab" << "";
+    }
+    void primoNumero()
+    {
+        QFETCH(QString, lingua);
+        QFETCH(QString, testo);
+        QFETCH(QString, salvato);
+        apri(QStringLiteral("UPDATE settaggi SET num_primo_ordine=250"));
+        m_a->g.gLingua = lingua;
+        clic(w("cmdModificaSettaggi"));
+        auto* box = w<QLineEdit>("txtPrimoNumero");
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::SelectAll);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, testo);
+        QCOMPARE(box->text(), testo);
+        clic(w("cmdSalvaSettaggi"));
+        if (salvato.isEmpty()) {
+            QCOMPARE(testiMostrati(), QStringList{lingua == QLatin1String("IN")
+                                                      ? QStringLiteral("The first order number must be a whole number from 1 to 999999.")
+                                                      : QStringLiteral("Il numero di partenza ordine deve essere un numero intero da 1 a 999999.")});
+            QVERIFY(pannello()->isVisible());
+            QCOMPARE(riga().numPrimoOrdine, QStringLiteral("250"));
+        } else {
+            QCOMPARE(testiMostrati().size(), 1); // the restart notice
+            QVERIFY(!pannello()->isVisible());
+            QCOMPARE(riga().numPrimoOrdine, salvato);
+        }
+    }
+
     void linguaETipo()
     {
         apri(QStringLiteral("UPDATE settaggi SET tipoaggiornamento='X'"));

@@ -14,8 +14,11 @@ protected:
     void SetUp() override
     {
         cabinet::basCabUtil::setMessageSink([this](const std::string &title, const std::string &text) {
-            EXPECT_EQ(title, "Cabinet");
-            messages.push_back(text);
+            // The library's own boxes carry its title; the reader's folder message has its own.
+            if (title == "Cabinet")
+                messages.push_back(text);
+            else
+                otherBoxes.push_back(title + "|" + text);
         });
         cabinet::basCabUtil::setLauncher([this](const std::string &path) { launched.push_back(path); });
         cabinet::basCabUtil::setRunAfterExtractionAllowed(false);
@@ -30,5 +33,6 @@ protected:
 
     cabtest::TempDir dir;
     std::vector<std::string> messages;
+    std::vector<std::string> otherBoxes;
     std::vector<std::string> launched;
 };

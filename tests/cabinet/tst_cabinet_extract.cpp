@@ -224,6 +224,8 @@ TEST_F(ExtractCab, UnwritableDestinationShowsOneMessage)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0] == "Failed Writing Target File" || messages[0] == "User Abort") << messages[0];
     EXPECT_EQ(readFile(dir / "blocker"), "a file, not a folder");
+    // The reader's own box reaches the host's sink too, not standard error.
+    EXPECT_EQ(otherBoxes, std::vector<std::string>{"Error!|Failed to create directory " + (dir / "blocker/out/")});
 }
 
 TEST_F(ExtractCab, StatusEventsAndCancelSkipAFile)
@@ -285,18 +287,17 @@ TEST_F(ExtractCab, EachExtractorListsItsOwnCabinet)
     EXPECT_EQ(first.GetFileCount(), 2);
 }
 
-TEST_F(ExtractCab, MissingReaderLibraryRaisesWithItsName)
+TEST_F(ExtractCab, MissingReaderLibraryIsShownNotThrown)
 {
     fs::create_directory(dir / "nolibs");
     cabinet::basCabUtil::setLibraryFolder(dir / "nolibs");
-    clsExtractCab ex;
-    ex.CabFileName = dir / "x.cab";
-    try {
-        ex.GetFilesInfo();
-        FAIL() << "no error raised";
-    } catch (const CabinetError &e) {
-        EXPECT_EQ(e.number(), ErrLibraryNotFound);
-        EXPECT_NE(e.description().find("libcabread.so"), std::string::npos) << e.description();
+    for (bool listing : {true, false}) {
+        messages.clear();
+        clsExtractCab ex;
+        ex.CabFileName = dir / "x.cab";
+        EXPECT_NO_THROW(listing ? ex.GetFilesInfo() : ex.ExtractFiles(dir / "out"));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("libcabread.so"), std::string::npos) << messages[0];
     }
 }
 
@@ -366,6 +367,89 @@ TEST_F(ExtractCab, RealCabinetsExtractAsTheReferenceDoes)
             EXPECT_EQ(md5.output.substr(0, 32), sizeMd5.second) << cabName << ": " << path;
         }
     }
+}
+
+// A handler that starts another pass, on another extractor or on the same one, must leave
+// the running pass its own extractor, mode and destination.
+TEST_F(ExtractCab, PassStartedFromAHandlerLeavesTheRunningPassIntact)
+{
+    writeFile(dir / "two/uno.txt", "primo file");
+    writeFile(dir / "two/due.txt", "secondo file");
+    clsCreateCab creator;
+    creator.CabinetFile = dir / "two.cab";
+    creator.ToCompressFiles().AddFile(dir / "two/uno.txt", "uno.txt", 1);
+    creator.ToCompressFiles().AddFile(dir / "two/due.txt", "due.txt", 1);
+    creator.Compress();
+    const std::string inner = ownCab(dir, "interno.txt", "dal gestore");
+
+    for (const bool sameExtractor : {false, true}) {
+        SCOPED_TRACE(sameExtractor ? "same extractor" : "other extractor");
+        const std::string out = dir / (sameExtractor ? "out-same" : "out-other");
+        clsExtractCab outer;
+        outer.CabFileName = creator.CabinetFile;
+        outer.GetFilesInfo();
+        flagAll(outer);
+        std::unique_ptr<clsExtractCab> other;
+        std::vector<std::string> closed;
+        bool started = false;
+        outer.ExtractStatus = [&](int32_t type, const clsCabreadStruct &info, bool, bool &) {
+            if (type == 3)
+                closed.push_back(info.psz1);
+            if (type != 2 || started)
+                return;
+            started = true;
+            if (sameExtractor) {
+                // A listing in the middle of an extraction of the same object.
+                outer.GetFilesInfo();
+                return;
+            }
+            other = std::make_unique<clsExtractCab>(); // created last
+            other->CabFileName = inner;
+            other->GetFilesInfo();
+            flagAll(*other);
+            other->ExtractFiles(out + "-inner");
+        };
+        outer.ExtractFiles(out);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(readFile(out + "/uno.txt"), "primo file");
+        EXPECT_EQ(readFile(out + "/due.txt"), "secondo file");
+        EXPECT_EQ(closed, (std::vector<std::string>{"uno.txt", "due.txt"}));
+        if (sameExtractor) {
+            EXPECT_EQ(outer.GetFileCount(), 4); // the nested listing appended its two
+            EXPECT_FALSE(fs::exists(dir / "uno.txt")); // the listing wrote nothing anywhere
+        } else {
+            EXPECT_EQ(readFile(out + "-inner/interno.txt"), "dal gestore");
+            EXPECT_EQ(other->GetFileCount(), 1);
+        }
+    }
+}
+
+// A name planted in the destination as a hard link to a file elsewhere: extraction replaces
+// the name and neither the contents nor the permissions of the other file change.
+TEST_F(ExtractCab, HardLinkInTheDestinationIsReplacedNotWrittenThrough)
+{
+    const std::string cab = ownCab(dir, "leggimi.txt", "dal cabinet");
+    const size_t attribsAt = le32(readFile(cab), 16) + 14;
+    patch(cab, attribsAt, std::string{char(0x21), char(0)}); // read-only + archive
+    writeFile(dir / "altrove/segreto.txt", "da non toccare");
+    ::chmod((dir / "altrove/segreto.txt").c_str(), 0640);
+    fs::create_directories(dir / "out");
+    fs::create_hard_link(dir / "altrove/segreto.txt", dir / "out/leggimi.txt");
+
+    clsExtractCab ex;
+    ex.CabFileName = cab;
+    ex.GetFilesInfo();
+    flagAll(ex);
+    ex.ExtractFiles(dir / "out");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(readFile(dir / "altrove/segreto.txt"), "da non toccare");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "altrove/segreto.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(readFile(dir / "out/leggimi.txt"), "dal cabinet");
+    ASSERT_EQ(::stat((dir / "out/leggimi.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u); // the attribute step reached the extracted file
 }
 
 } // namespace

@@ -293,8 +293,13 @@ TEST(CabreadDamage, UnknownCompressionType)
 // Regression inputs found by fuzzing: each must end quickly, whatever the answer.
 TEST(CabreadDamage, FuzzFixturesEndCleanly)
 {
-    std::error_code ec;
-    for (auto &e : fs::directory_iterator(CABREAD_FIXTURES, ec)) {
+    // A missing or empty folder would make this pass while checking nothing.
+    ASSERT_TRUE(fs::is_directory(CABREAD_FIXTURES)) << CABREAD_FIXTURES;
+    size_t replayed = 0;
+    for (auto &e : fs::directory_iterator(CABREAD_FIXTURES)) {
+        if (!e.is_regular_file())
+            continue;
+        ++replayed;
         TempDir tmp;
         auto start = std::chrono::steady_clock::now();
         extract(e.path().string(), tmp.str("d"));
@@ -303,6 +308,7 @@ TEST(CabreadDamage, FuzzFixturesEndCleanly)
             EXPECT_EQ(f.path().filename(), "d") << e.path();
         }
     }
+    EXPECT_GE(replayed, 4u) << "no fixtures in " << CABREAD_FIXTURES;
 }
 
 class CabreadSet : public testing::Test {

@@ -374,4 +374,52 @@ TEST(CabWrite, UnknownHandlesAreRefused)
     EXPECT_TRUE(entries(dir.path()).empty());
 }
 
+// Blocks are compressed on worker threads, each primed with the previous block's input:
+// the cabinet must not depend on how many threads did the work, in one folder or several.
+TEST(CabWrite, SameBytesWhateverTheNumberOfThreads)
+{
+    TempDir dir;
+    const std::vector<Source> files = {
+        {"ordini.txt", textBytes(1500000, 21)},
+        {"noise.bin", randomBytes(200000, 22)},
+        {"small.txt", textBytes(100, 23)},
+        {"archivio.txt", textBytes(700000, 24)},
+    };
+    // The sources once, with one time stamp, so that only the threads differ between runs.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string src = dir / ("src/" + std::to_string(i));
+        writeFile(src, files[i].bytes);
+        const struct timespec when[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), when, 0), 0);
+    }
+    for (const int32_t threshold : {500000, 0}) {
+        SCOPED_TRACE(threshold);
+        std::string first;
+        for (const char *threads : {"1", "2", "3", "4"}) {
+            ::setenv("CABWRITE_THREADS", threads, 1);
+            fs::create_directories(dir / threads);
+            const std::string cab = dir / (std::string(threads) + "/p.cab");
+            CabWriteError error{};
+            const CabWriteHandle h = CreateCabFile(cab.c_str(), 0, &error, threshold);
+            for (size_t i = 0; i < files.size(); ++i)
+                AddFileToCab(h, (dir / ("src/" + std::to_string(i))).c_str(), files[i].nameInCab.c_str(), 0,
+                             CabWriteMsZip, nullptr);
+            ASSERT_EQ(FlushCabinet(h), -1);
+            ASSERT_EQ(error.ErrorFlag, 0) << error.ErrorCode;
+            const std::string bytes = readFile(cab);
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << threads << " threads";
+        }
+        ::unsetenv("CABWRITE_THREADS");
+        if (haveTool("cabextract")) {
+            const Result r = run("cabextract -q -d " + quote(dir / "x") + " " + quote(dir / "4/p.cab"));
+            ASSERT_EQ(r.status, 0) << r.output;
+            expectExtracted(dir / "x", files);
+        }
+        fs::remove_all(dir / "x");
+    }
+}
+
 } // namespace

@@ -76,6 +76,42 @@ QString FtpTestServer::remote(const QString& path) const
     return path == QStringLiteral("/") ? root() : root() + path;
 }
 
+QString FtpTestServer::commandLog() const { return m_dir.path() + QStringLiteral("/commands.log"); }
+
+void FtpTestServer::clearCommands()
+{
+    QFile f(commandLog());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.close();
+}
+
+QStringList FtpTestServer::commands() const
+{
+    QFile f(commandLog());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList verbs;
+    const QByteArray tag = "FTP command: Client \"";
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (m_kind == Pyftpdlib) {
+            if (!line.trimmed().isEmpty())
+                verbs << QString::fromLatin1(line.trimmed()).toUpper();
+            continue;
+        }
+        // vsftpd: ... FTP command: Client "127.0.0.1", "PORT 127,0,0,1,4,1"
+        const qsizetype at = line.indexOf(tag);
+        if (at < 0)
+            continue;
+        const qsizetype open = line.indexOf(", \"", at + tag.size());
+        if (open < 0)
+            continue;
+        QByteArray command = line.mid(open + 3);
+        command = command.left(command.indexOf(' ') >= 0 ? command.indexOf(' ') : command.indexOf('"'));
+        verbs << QString::fromLatin1(command).toUpper();
+    }
+    return verbs;
+}
+
 int FtpTestServer::closedPort() { return freePort(); }
 
 bool FtpTestServer::start(int throttle)
@@ -110,9 +146,11 @@ bool FtpTestServer::startVsftpd()
             "no_anon_password=YES\nanon_root=%2\nsecure_chroot_dir=%3\nallow_writeable_chroot=YES\n"
             "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
             "anon_other_write_enable=YES\nanon_umask=022\nport_enable=YES\nconnect_from_port_20=NO\n"
-            "pasv_enable=YES\npasv_min_port=%4\npasv_max_port=%5\nxferlog_enable=NO\nuse_localtime=NO\n"
-            "max_per_ip=0\nmax_clients=0\n")
-            .arg(m_port).arg(root(), empty).arg(pasv).arg(pasv + 50);
+            "pasv_enable=YES\npasv_min_port=%4\npasv_max_port=%5\nuse_localtime=NO\n"
+            "max_per_ip=0\nmax_clients=0\n"
+            // The commands the clients send, for the tests that check what went over the wire.
+            "xferlog_enable=YES\nxferlog_std_format=NO\nlog_ftp_protocol=YES\nvsftpd_log_file=%6\n")
+            .arg(m_port).arg(root(), empty).arg(pasv).arg(pasv + 50).arg(commandLog());
         f.write(text.toUtf8());
         f.close();
         m_process.start(QStringLiteral("/usr/sbin/vsftpd"), {conf});
@@ -135,7 +173,8 @@ bool FtpTestServer::startVsftpd()
 bool FtpTestServer::startPyftpdlib(int throttle)
 {
     QStringList args{QStringLiteral(ORDIVO_FTP_SCRIPT_DIR "/pyftpserver.py"), QStringLiteral("--root"), root(),
-                     QStringLiteral("--user"), user(), QStringLiteral("--password"), password()};
+                     QStringLiteral("--user"), user(), QStringLiteral("--password"), password(),
+                     QStringLiteral("--command-log"), commandLog()};
     if (throttle > 0)
         args << QStringLiteral("--throttle") << QString::number(throttle);
     // Debian's interpreter: the one that has the pyftpdlib package.

@@ -39,12 +39,18 @@ public:
     QString password() const;
     QString error() const { return m_error; }
 
+    // The verbs of the commands clients have sent since the start or the last clear, in order
+    // ("USER", "PORT", "RETR" ...).
+    QStringList commands() const;
+    void clearCommands();
+
     // A port on 127.0.0.1 nothing listens on.
     static int closedPort();
 
 private:
     bool startVsftpd();
     bool startPyftpdlib(int throttle);
+    QString commandLog() const;
 
     Kind m_kind;
     QTemporaryDir m_dir;

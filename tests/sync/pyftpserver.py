@@ -3,7 +3,8 @@
 
 Serves one folder on 127.0.0.1 to one named account, prints the chosen port on the first line of
 standard output and runs until killed. --throttle slows the data connections so that a test can
-interrupt a transfer while it is running.
+interrupt a transfer while it is running. --command-log appends the verb of every command the
+client sends to a file, one per line, so that a test can see what went over the wire.
 """
 import argparse
 import logging
@@ -14,6 +15,16 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+class RecordingHandler(FTPHandler):
+    command_log = None
+
+    def pre_process_command(self, line, cmd, arg):
+        if self.command_log:
+            with open(self.command_log, "a") as log:
+                log.write(cmd + "\n")
+        return super().pre_process_command(line, cmd, arg)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -21,13 +32,15 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second on data connections")
+    parser.add_argument("--command-log", default=None, help="file that receives the verb of every command")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
-    handler = FTPHandler
+    handler = RecordingHandler
+    handler.command_log = args.command_log
     handler.authorizer = authorizer
     handler.banner = "test server ready"
     handler.permit_privileged_ports = False

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace MWinInet;
 
 namespace {
@@ -120,6 +122,10 @@ private slots:
 
     void passiveMode_data() { serverRows(); }
     void passiveMode();
+    void modeOnTheWire_data();
+    void modeOnTheWire();
+    void downloadTakesTheUmask_data();
+    void downloadTakesTheUmask();
 
     void serverDroppedDuringDownload();
     void serverDroppedDuringUpload();
@@ -239,6 +245,13 @@ void TestFtpClient::refusedLogins_data()
     // vsftpd serving anonymous only turns any other name down at once.
     QTest::newRow("vsftpd named account") << int(FtpTestServer::Vsftpd) << "ujwdelpch" << "kel-vontra"
                                           << "Utente sconosciuto. [12013]";
+    // A line break would end USER or PASS and send a command of its own: refused before sending.
+    QTest::newRow("pyftpdlib CR LF in the user name") << int(FtpTestServer::Pyftpdlib) << "agent\r\nDELE keep.txt"
+                                                      << "kel-vontra" << "Utente sconosciuto. [12013]";
+    QTest::newRow("pyftpdlib LF in the password") << int(FtpTestServer::Pyftpdlib) << "agent"
+                                                  << "kel-vontra\nDELE keep.txt" << "Password errata. [12014]";
+    QTest::newRow("vsftpd CR in the user name") << int(FtpTestServer::Vsftpd) << "anonymous\rDELE keep.txt" << ""
+                                                << "Utente sconosciuto. [12013]";
 }
 
 void TestFtpClient::refusedLogins()
@@ -247,6 +260,8 @@ void TestFtpClient::refusedLogins()
     QFETCH(QString, password);
     QFETCH(QString, message);
     FtpTestServer& s = server();
+    QVERIFY(writeFile(s.root() + QStringLiteral("/keep.txt"), "k"));
+    s.clearCommands();
     CFTP ftp;
     ftp.Port = s.port();
     QString initial;
@@ -255,6 +270,8 @@ void TestFtpClient::refusedLogins()
     QCOMPARE(texts(), QStringList{message});
     QCOMPARE(MessageBox::history().first().icon, MessageBox::Warning);
     QCOMPARE(m_drops, 1);
+    QVERIFY(QFile::exists(s.root() + QStringLiteral("/keep.txt")));
+    QVERIFY(!s.commands().contains(QStringLiteral("DELE")));
 }
 
 void TestFtpClient::unreachableServers_data()
@@ -663,6 +680,90 @@ void TestFtpClient::passiveMode()
     QVERIFY(entry->DownLoadBuf(out, FTP_TRANSFER_TYPE_BINARY));
     QCOMPARE(readFile(out), QByteArray("passive"));
     QCOMPARE(texts(), QStringList());
+}
+
+void TestFtpClient::modeOnTheWire_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("passive");
+    for (const bool passive : {false, true}) {
+        const char* mode = passive ? "passive" : "active";
+        QTest::addRow("vsftpd %s", mode) << int(FtpTestServer::Vsftpd) << passive;
+        QTest::addRow("pyftpdlib %s", mode) << int(FtpTestServer::Pyftpdlib) << passive;
+    }
+}
+
+// The server notes every command: active mode opens data connections with PORT or EPRT and
+// never asks for PASV or EPSV; passive mode the other way round.
+void TestFtpClient::modeOnTheWire()
+{
+    QFETCH(bool, passive);
+    FtpTestServer& s = server();
+    QVERIFY(writeFile(s.root() + QStringLiteral("/w.bin"), "wire"));
+    s.clearCommands();
+    auto ftp = login(s, passive);
+    QVERIFY(ftp);
+    ftp->ChangeDirectory(s.remote(QStringLiteral("/")));
+    const auto entry = ftp->Files().Item(QStringLiteral("w.bin"));
+    QVERIFY(entry);
+    QVERIFY(entry->DownLoadBuf(m_local.path() + QStringLiteral("/w.bin"), FTP_TRANSFER_TYPE_BINARY));
+    CFile up;
+    up.Path = s.remote(QStringLiteral("/"));
+    up.Name = QStringLiteral("up.bin");
+    up.hSession = ftp->hSession();
+    QVERIFY(up.UploadBuf(m_local.path() + QStringLiteral("/w.bin"), FTP_TRANSFER_TYPE_BINARY));
+    ftp.reset();
+
+    QStringList commands;
+    QTRY_VERIFY((commands = s.commands()).contains(QStringLiteral("STOR")));
+    const auto count = [&commands](std::initializer_list<const char*> verbs) {
+        qsizetype n = 0;
+        for (const char* v : verbs)
+            n += commands.count(QString::fromLatin1(v));
+        return n;
+    };
+    const qsizetype active = count({"PORT", "EPRT"});
+    const qsizetype pasv = count({"PASV", "EPSV"});
+    // One data connection each for the listing, the download and the upload.
+    if (passive) {
+        QVERIFY2(pasv >= 3 && active == 0, qPrintable(commands.join(u' ')));
+    } else {
+        QVERIFY2(active >= 3 && pasv == 0, qPrintable(commands.join(u' ')));
+    }
+    QCOMPARE(texts(), QStringList());
+}
+
+void TestFtpClient::downloadTakesTheUmask_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << int(FtpTestServer::Pyftpdlib) << 022 << 0644;
+    QTest::newRow("077") << int(FtpTestServer::Pyftpdlib) << 077 << 0600;
+    QTest::newRow("002") << int(FtpTestServer::Pyftpdlib) << 002 << 0664;
+}
+
+// A downloaded file gets the permissions of any new file, and the process's mask stays as it was.
+void TestFtpClient::downloadTakesTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    FtpTestServer& s = server();
+    QVERIFY(writeFile(s.root() + QStringLiteral("/m.bin"), "mask"));
+    auto ftp = login(s);
+    QVERIFY(ftp);
+    ftp->ChangeDirectory(s.remote(QStringLiteral("/")));
+    const auto entry = ftp->Files().Item(QStringLiteral("m.bin"));
+    QVERIFY(entry);
+    const mode_t before = ::umask(mode_t(mask));
+    const QString out = m_local.path() + QStringLiteral("/m.bin");
+    const bool ok = entry->DownLoadBuf(out, FTP_TRANSFER_TYPE_BINARY);
+    const mode_t during = ::umask(before);
+    QVERIFY(ok);
+    QCOMPARE(int(during), mask);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), mode);
 }
 
 void TestFtpClient::serverDroppedDuringDownload()

@@ -179,13 +179,30 @@ void TestFtpListing::skipsLinesThatAreNotEntries_data()
     QTest::newRow("mlsd no blank") << true << QByteArray("type=file;size=1;name");
     QTest::newRow("mlsd nothing after blank") << true << QByteArray("type=file;size=1; ");
     QTest::newRow("server message") << false << QByteArray("Welcome to the server");
+    // Names that are paths: the update run would build local paths from them.
+    QTest::newRow("mlsd parent steps") << true << QByteArray("type=file;size=1; ../../x");
+    QTest::newRow("mlsd sub-folder") << true << QByteArray("type=file;size=1; a/b");
+    QTest::newRow("mlsd absolute") << true << QByteArray("type=file;size=1; /etc/passwd");
+    QTest::newRow("mlsd backslash steps") << true << QByteArray("type=file;size=1; ..\\..\\x");
+    QTest::newRow("mlsd control character") << true << QByteArray("type=file;size=1; a\x1b[2Jb");
+    QTest::newRow("unix parent steps") << false << QByteArray("-rw-r--r-- 1 0 0 1 Jan 31 10:15 ../../x");
+    QTest::newRow("unix sub-folder") << false << QByteArray("-rw-r--r-- 1 0 0 1 Jan 31 10:15 a/b");
+    QTest::newRow("unix link name with a path") << false << QByteArray("lrwxrwxrwx 1 0 0 1 Jan 31 10:15 ../y -> z");
+    QTest::newRow("dos backslash") << false << QByteArray("01-31-24  10:30AM  12 a\\b");
+    QTest::newRow("dos parent steps") << false << QByteArray("01-31-24  10:30AM  12 ../x");
 }
 
 void TestFtpListing::skipsLinesThatAreNotEntries()
 {
     QFETCH(bool, mlsd);
     QFETCH(QByteArray, line);
-    QCOMPARE(parseFtpListing(line, mlsd ? FtpListingStyle::Mlsd : FtpListingStyle::List, now).size(), size_t(0));
+    const auto style = mlsd ? FtpListingStyle::Mlsd : FtpListingStyle::List;
+    QCOMPARE(parseFtpListing(line, style, now).size(), size_t(0));
+    // The lines around a refused one are still read.
+    const QByteArray good = mlsd ? QByteArray("type=file;size=1; ok.cab") : QByteArray("-rw-r--r-- 1 0 0 1 Jan 31 10:15 ok.cab");
+    const auto around = parseFtpListing(good + "\r\n" + line + "\r\n" + good, style, now);
+    QCOMPARE(around.size(), size_t(2));
+    QCOMPARE(around[1].name, QStringLiteral("ok.cab"));
 }
 
 void TestFtpListing::yearOfUnixLinesWithoutOne()

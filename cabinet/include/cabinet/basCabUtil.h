@@ -27,11 +27,13 @@ void setPassMode(int32_t mode);
 clsCreateCab *currentCreator();
 void setCurrentCreator(clsCreateCab *creator);
 
-// Where the extraction's own error box goes (critical icon, title "Cabinet"). The host
-// shows it in a message box; without a sink it is written to standard error.
+// Where the extraction's error boxes go: the library's own (critical icon, title "Cabinet")
+// and the reader's "Failed to create directory ..." (error icon, title "Error!"). The host
+// shows them in message boxes; without a sink they are written to standard error.
 using MessageSink = std::function<void(const std::string &title, const std::string &text)>;
 void setMessageSink(MessageSink sink);
 void showCritical(const std::string &text);
+void showError(const std::string &title, const std::string &text);
 
 // Files a cabinet marks to run after extraction are opened with the desktop's default
 // application only when the host allows it (off by default).
