@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -41,9 +43,46 @@ int twips(int t)
     return qRound(Veneer::twipsToPixels(t));
 }
 
+// The size strips' heading: size names centred over their narrow columns, whole where they fit.
+class IntestazioneStriscia : public QHeaderView
+{
+public:
+    explicit IntestazioneStriscia(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setHighlightSections(false);
+        setSectionsClickable(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        const QAbstractItemModel* m = model();
+        painter->save();
+        painter->fillRect(rect, m->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole).value<QColor>());
+        painter->setPen(QColor(255, 255, 255, 160));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        QFont f = font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(m->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole).value<QColor>());
+        const QString testo = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect r = rect.adjusted(2, 0, -2, 0);
+        const Qt::Alignment a = logicalIndex < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        painter->drawText(r, a, painter->fontMetrics().elidedText(testo, Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 FlexGrid* striscia(QWidget* parent, const char* nome)
 {
     auto* s = new FlexGrid(parent);
+    const int altezza = s->horizontalHeader()->height();
+    s->setHorizontalHeader(new IntestazioneStriscia(s));
+    s->horizontalHeader()->setFixedHeight(altezza);
     s->setObjectName(QString::fromLatin1(nome));
     s->setRows(1);
     s->setCols(24);
@@ -368,8 +407,12 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 return fine();
             QString messaggio;
             const QString descrizione = LeggiDescrizione(m_g, articolo, QStringLiteral("articolo"), &messaggio);
-            if (!messaggio.isEmpty())
+            if (!messaggio.isEmpty()) {
+                // The master data cannot be read: say so and keep what the agent typed.
                 registra(QStringLiteral("description of %1 not read: %2").arg(articolo, messaggio));
+                MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
+                return fine();
+            }
             if (descrizione.isEmpty()) {
                 avvisa(m_g, this,
                        QStringLiteral("Articolo  ") + articolo + QStringLiteral(" non corretto! Ricercare articolo e colore da F10"),
@@ -410,7 +453,10 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
                 MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), t.messaggio);
             if (!t.esito) {
                 pulisciTaglie();
-                if (!solaLettura())
+                // An article without sizes goes; one that could not be looked up stays as typed.
+                const bool illeggibile = t.messaggio == m_g.testo(QStringLiteral("Errore connessione database "),
+                                                                  QStringLiteral("Connection database error "));
+                if (!solaLettura() && !illeggibile)
                     imposta(riga, colArticolo, QString());
                 return fine();
             }

@@ -98,10 +98,8 @@ OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g),
     for (FlatButton* b : {cmdTestata, cmdOrdine, cmdNote, cmdEsci})
         b->installEventFilter(this);
 
-    if (m_g.inglese())
-        for (QWidget* w : {m_barra, static_cast<QWidget*>(m_testata), static_cast<QWidget*>(m_corpo),
-                           static_cast<QWidget*>(m_riepilogo)})
-            applicaTesti(w);
+    // The English texts come with the main window's own (ImpostaLingua at its load): the language is
+    // known only once the settings are read.
     m_testata->txtNordine->setReadOnly(true);
 }
 
@@ -186,10 +184,22 @@ void OrdineInCorso::nuovoOrdine()
     svuotaTestata();
     m_numeroProprio.clear();
     BloccaTestata(false);
+    EsitoNumero esito = EsitoNumero::Proposto;
     const std::optional<PropostaNumero> p =
-        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
-    if (p)
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero(), &esito);
+    if (p) {
         m_testata->txtNordine->setText(p->numero);
+    } else if (esito == EsitoNumero::NumeriEsauriti) {
+        avvisa(m_g, m_menu, QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano."),
+               QStringLiteral("No free order number is left after 999999: please type the number."), MessageBox::Warning);
+    } else if (esito == EsitoNumero::PrimoNumeroNonValido) {
+        avvisa(m_g, m_menu, QStringLiteral("Il numero di partenza ordine dei settaggi non è valido: inserire il numero a mano."),
+               QStringLiteral("The first order number of the settings is not valid: please type the number."),
+               MessageBox::Warning);
+    } else {
+        avvisa(m_g, m_menu, QStringLiteral("Errore connessione database (Operazione: nuovo numero ordine)"),
+               QStringLiteral("Database Connection Error (Operation: new order number)"), MessageBox::Critical);
+    }
     m_testata->txtDescConsegna->setFocus(Qt::OtherFocusReason);
 }
 
@@ -324,13 +334,13 @@ bool OrdineInCorso::controllaTestata()
         if (inUso) {
             const std::optional<PropostaNumero> p =
                 NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
-            const QString libero = p ? p->numero : QString();
-            return ferma(t->txtNordine,
-                         QStringLiteral("Il numero ordine %1 è già usato da un altro ordine. Il primo numero libero è %2.")
-                             .arg(numero, libero),
-                         QStringLiteral("Order number %1 is already used by another order. The first free number is %2.")
-                             .arg(numero, libero),
-                         true);
+            QString it = QStringLiteral("Il numero ordine %1 è già usato da un altro ordine.").arg(numero);
+            QString en = QStringLiteral("Order number %1 is already used by another order.").arg(numero);
+            if (p) {
+                it += QStringLiteral(" Il primo numero libero è %1.").arg(p->numero);
+                en += QStringLiteral(" The first free number is %1.").arg(p->numero);
+            }
+            return ferma(t->txtNordine, it, en, true);
         }
     }
     return true;

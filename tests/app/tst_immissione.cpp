@@ -183,6 +183,34 @@ private slots:
         QCOMPARE(a.griglia()->colonnaCorrente(), 1);
     }
 
+    void anagraficaIlleggibile_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not a database") << QByteArray("this is no database at all, just some text");
+    }
+    void anagraficaIlleggibile()
+    {
+        QFETCH(QByteArray, contenuto);
+        Ambiente a;
+        allaGriglia(a);
+        {
+            QFile f(a.g.fileAnagrafica());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contenuto);
+        }
+        digita(QStringLiteral("ab120"));
+        tasto(Qt::Key_Tab);
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Errore connessione database nel recupero informazioni articolo !")});
+        // What was typed stays, and the grid goes on taking keys.
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        digita(QStringLiteral("1"));
+        tasto(Qt::Key_Return);
+        QCOMPARE(a.corpo()->modello()->testo(0, 1), QStringLiteral("000001"));
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE NETC_ARTICOLO='AB120'")).toInt(), 1);
+    }
+
     void coloreSbagliatoOFuoriStagione_data()
     {
         QTest::addColumn<QString>("colore");
@@ -453,6 +481,16 @@ private slots:
         a.testata()->txtNordine->setText(QStringLiteral("000006"));
         a.ordine->passaAlleRighe();
         QVERIFY(a.griglia()->isVisible());
+    }
+
+    void numeriEsauriti()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("999999"), false, {});
+        a.ordine->nuovoOrdine();
+        QCOMPARE(messaggi(), QStringList{QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano.")});
+        QCOMPARE(a.testata()->txtNordine->text(), QString());
+        QVERIFY(!a.testata()->txtNordine->isReadOnly());
     }
 
     void secondoOrdineNonSvuota()
