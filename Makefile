@@ -20,9 +20,9 @@ build: deps $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # The demo data folder is made once and kept between runs: the program fills it from the
-# installed assets on its first start.
+# installed assets on its first start. The head-office simulator runs beside it until Ordivo ends.
 run: build
-	$(RELEASE)/bin/ordivo --data-dir $(DEMO)
+	bash tools/head-office/run-demo.sh $(RELEASE) $(DEMO)
 
 test: deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DORDIVO_SANITIZE=ON -DORDIVO_TESTS=ON

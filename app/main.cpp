@@ -6,6 +6,7 @@
 #include "shell/MessageBox.h"
 #include "shell/MessaggiCabinet.h"
 #include "shell/frmSplash.h"
+#include "sync/AggiornamentoRiga.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,6 +39,8 @@ int runHeadless(int argc, char** argv)
                                     .arg(dataDir, error)));
         return 1;
     }
+    if (hasArgument(argc, argv, "--update"))
+        return aggiornaDaRigaDiComando(dataDir, QCoreApplication::arguments());
     // --prepare-only: make the data folder, start nothing.
     return 0;
 }
@@ -60,7 +63,7 @@ int runPdf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (hasArgument(argc, argv, "--prepare-only"))
+    if (hasArgument(argc, argv, "--prepare-only") || hasArgument(argc, argv, "--update"))
         return runHeadless(argc, argv);
     if (hasArgument(argc, argv, "--pdf"))
         return runPdf(argc, argv);

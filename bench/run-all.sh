@@ -7,6 +7,7 @@ status=0
 run() { echo "== $*"; "$@" || status=1; }
 # One line per benchmark:
 run "$build/bin/bench_orders" "$build/share/ordivo"
+run "$build/bin/bench_ordine" "$build/share/ordivo"
 run bash "$here/cabwrite/run.sh" "$build"
 run bash "$here/cabread/run.sh" "$build"
 run bash "$here/ftp/run.sh" "$build"
@@ -14,4 +15,5 @@ run bash "$here/masterdata/run.sh" "$build"
 run bash "$here/zoom/run.sh" "$build"
 run bash "$here/print/run.sh" "$build"
 run bash "$here/orderentry/run.sh" "$build"
+run bash "$here/aggiorna/run.sh" "$build"
 exit $status

@@ -149,6 +149,16 @@ struct Istruzione
 // is generous.
 constexpr size_t kBindSize = 256 * 1024;
 
+// A memo's stored length (first four bytes of its field, flags in the top two bits) counts bytes of
+// UCS-2 or of compressed text; as UTF-8 a character may take up to three bytes.
+bool memoTroppoLungo(const MdbField& field)
+{
+    if (field.is_null || field.siz < 4 || !field.value)
+        return false;
+    const auto lunghezza = static_cast<quint64>(static_cast<quint32>(mdb_get_int32(field.value, 0)) & 0x3fffffffu);
+    return lunghezza * 3 + 1 > kBindSize;
+}
+
 bool copiaTabella(MdbHandle* mdb, MdbCatalogEntry* entry, Sqlite& out, QString* error)
 {
     Tabella tab;
@@ -225,6 +235,11 @@ bool copiaTabella(MdbHandle* mdb, MdbCatalogEntry* entry, Sqlite& out, QString* 
                 // Read from the stored day number: the library's own text gives up outside 1900-9999.
                 const QByteArray t = dataAccess(mdb_get_double(fields[i].value, 0)).toUtf8();
                 rc = sqlite3_bind_text(ins.st, p, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            } else if (col->col_type == MDB_MEMO && crack && memoTroppoLungo(fields[i])) {
+                // The library would cut it at the bound size without a word: refuse the file instead.
+                imposta(error, QStringLiteral("The table %1 holds a text in %2 too long to convert whole")
+                                   .arg(QString::fromUtf8(entry->object_name), QString::fromUtf8(col->name)));
+                return false;
             } else if (col->col_type == MDB_OLE) {
                 size_t size = 0;
                 void* data = mdb_ole_read_full(mdb, col, &size);
@@ -432,6 +447,36 @@ bool convertiAccessInSqlite(const QString& accessFile, const QString& sqliteOut,
         || std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(sqliteOut).constData()) != 0) {
         imposta(error, QStringLiteral("Cannot write %1").arg(sqliteOut));
         return fallito();
+    }
+    return true;
+}
+
+bool leggiStrutturaAccess(const QString& accessFile, SchemaAnagrafica::Struttura& out, QString* error)
+{
+    if (riconosciFile(accessFile) != TipoFile::Access) {
+        imposta(error, QStringLiteral("%1 is not an Access database").arg(accessFile));
+        return false;
+    }
+    Mdb mdb;
+    mdb.h = mdb_open(QFile::encodeName(accessFile).constData(), MDB_NOFLAGS);
+    if (!mdb.h || !mdb_read_catalog(mdb.h, MDB_TABLE)) {
+        imposta(error, QStringLiteral("Cannot read the table list of %1").arg(accessFile));
+        return false;
+    }
+    for (unsigned int i = 0; i < mdb.h->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb.h->catalog, i));
+        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+            continue;
+        Tabella tab;
+        tab.t = mdb_read_table(entry);
+        if (!tab.t || !mdb_read_columns(tab.t) || !tab.t->columns) {
+            imposta(error, QStringLiteral("Cannot read the columns of %1").arg(QString::fromUtf8(entry->object_name)));
+            return false;
+        }
+        QStringList colonne;
+        for (unsigned int c = 0; c < tab.t->num_cols; ++c)
+            colonne << QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(tab.t->columns, c))->name);
+        out.insert(QString::fromUtf8(entry->object_name), colonne);
     }
     return true;
 }

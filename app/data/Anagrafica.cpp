@@ -503,19 +503,29 @@ bool CaricaZoom(Globali& g, const QString& kind, int column, const QString& filt
     return true;
 }
 
-QString LeggiDescrizione(const Globali& g, const QString& code, const QString& kind, QString* messaggio)
+ConsultaAnagrafica::ConsultaAnagrafica(const Globali& g)
+    : g(g)
+    , m_db(g.fileAnagrafica(), Database::Mode::ReadOnly)
+{
+    registerLike(m_db);
+}
+
+QVariant ConsultaAnagrafica::primo(const QString& sql, const QVariantList& params)
+{
+    auto it = m_istruzioni.find(sql);
+    if (it == m_istruzioni.end())
+        it = m_istruzioni.emplace(sql, m_db.prepare(sql)).first;
+    Statement& st = it->second;
+    st.reset();
+    st.bindAll(params);
+    const QVariant v = st.step() ? st.column(0) : QVariant();
+    st.reset(); // no read left open between questions
+    return v;
+}
+
+QString ConsultaAnagrafica::descrizione(const QString& code, const QString& kind)
 {
     const QString lower = kind.toLower();
-    std::optional<Database> db = apriAnagrafica(g);
-    const QString errore = g.testo(QStringLiteral("Errore connessione database nel recupero informazioni ") + lower
-                                       + QStringLiteral(" !"),
-                                   QStringLiteral("Database connection error in retrieving data ") + lower
-                                       + QStringLiteral(" !"));
-    if (!db) {
-        imposta(messaggio, errore);
-        return QString();
-    }
-
     // "article,colour" for the colour kinds.
     const qsizetype comma = code.indexOf(QLatin1Char(','));
     const QString art = comma < 0 ? code : code.left(comma);
@@ -565,12 +575,35 @@ QString LeggiDescrizione(const Globali& g, const QString& code, const QString& k
         return QString();
     }
 
+    const QVariant v = primo(sql + QStringLiteral(" LIMIT 1"), params);
+    const QString text = v.isNull() ? QString() : v.toString();
+    return lower == QLatin1String("consegna") ? dataVisibile(text) : text;
+}
+
+double ConsultaAnagrafica::prezzo(const QString& ditta, const QString& articolo, const QString& listino,
+                                  const QString& stagione, double quantita)
+{
+    const QVariant prezzo = primo(QStringLiteral("SELECT PrezzoEuro FROM Listini WHERE ditta = ?1 AND listino = ?2"
+                                                 " AND articolo = ?3 AND stagione = ?4"),
+                                  {ditta, listino, articolo, stagione});
+    // No row, or a listed article without a price costs nothing rather than stopping the order.
+    if (prezzo.isNull())
+        return 0.0;
+    const double unitario = prezzo.typeId() == QMetaType::QString ? valOf(prezzo.toString()) : prezzo.toDouble();
+    return unitario * quantita;
+}
+
+QString LeggiDescrizione(const Globali& g, const QString& code, const QString& kind, QString* messaggio)
+{
     try {
-        const QVariant v = db->scalar(sql + QStringLiteral(" LIMIT 1"), params);
-        const QString text = v.isNull() ? QString() : v.toString();
-        return lower == QLatin1String("consegna") ? dataVisibile(text) : text;
+        ConsultaAnagrafica consulta(g);
+        return consulta.descrizione(code, kind);
     } catch (const DbError&) {
-        imposta(messaggio, errore);
+        const QString lower = kind.toLower();
+        imposta(messaggio, g.testo(QStringLiteral("Errore connessione database nel recupero informazioni ") + lower
+                                       + QStringLiteral(" !"),
+                                   QStringLiteral("Database connection error in retrieving data ") + lower
+                                       + QStringLiteral(" !")));
         return QString();
     }
 }
@@ -578,28 +611,13 @@ QString LeggiDescrizione(const Globali& g, const QString& code, const QString& k
 double LeggiPrezzo(const Globali& g, const QString& ditta, const QString& articolo, const QString& listino,
                    const QString& stagione, double quantita, QString* messaggio)
 {
-    const QString errore = g.testo(
-        QStringLiteral("Errore connessione database Anagrafica (Operazione: lettura dati prezzo articolo)"),
-        QStringLiteral("Database connection error (Operation: product price reading from database Anagrafica)"));
-    std::optional<Database> db = apriAnagrafica(g);
-    if (!db) {
-        imposta(messaggio, errore);
-        return 0.0;
-    }
     try {
-        Statement st = db->prepare(QStringLiteral(
-            "SELECT PrezzoEuro FROM Listini WHERE ditta = ?1 AND listino = ?2 AND articolo = ?3 AND stagione = ?4"));
-        st.bindAll({ditta, listino, articolo, stagione});
-        if (!st.step())
-            return 0.0;
-        const QVariant prezzo = st.column(0);
-        // A listed article without a price costs nothing rather than stopping the order.
-        if (prezzo.isNull())
-            return 0.0;
-        const double unitario = prezzo.typeId() == QMetaType::QString ? valOf(prezzo.toString()) : prezzo.toDouble();
-        return unitario * quantita;
+        ConsultaAnagrafica consulta(g);
+        return consulta.prezzo(ditta, articolo, listino, stagione, quantita);
     } catch (const DbError&) {
-        imposta(messaggio, errore);
+        imposta(messaggio, g.testo(
+            QStringLiteral("Errore connessione database Anagrafica (Operazione: lettura dati prezzo articolo)"),
+            QStringLiteral("Database connection error (Operation: product price reading from database Anagrafica)")));
         return 0.0;
     }
 }

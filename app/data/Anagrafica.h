@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <array>
+#include <map>
 #include <optional>
 
 // The shared questions every screen asks the master data ("Anagrafica.mdb"). No widgets here: each
@@ -38,6 +39,26 @@ inline bool ApriZoom(Globali& g, const QString& kind, const QString& articolo = 
 {
     return CaricaZoom(g, kind, -1, QString(), articolo, messaggio);
 }
+
+// Many questions on one connection, for work that asks them row after row (the order check asks
+// four per row). Throws DbError when the master data cannot be opened or a statement fails.
+class ConsultaAnagrafica
+{
+public:
+    explicit ConsultaAnagrafica(const Globali& g);
+    // As LeggiDescrizione and LeggiPrezzo below.
+    QString descrizione(const QString& code, const QString& kind);
+    double prezzo(const QString& ditta, const QString& articolo, const QString& listino, const QString& stagione,
+                  double quantita);
+
+private:
+    // The first field of the first row; each statement is prepared once per connection.
+    QVariant primo(const QString& sql, const QVariantList& params);
+
+    const Globali& g;
+    Database m_db;
+    std::map<QString, Statement> m_istruzioni; // after m_db: finalized before it closes
+};
 
 // The description of a code by kind ("articolo", "cliente(i)", "stagione", "listino", "consegna",
 // "colore(i)", "varianti"); "" when there is none. For colours and variants the code is

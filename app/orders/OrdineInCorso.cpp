@@ -253,43 +253,39 @@ void OrdineInCorso::mostraCliente(const QString& conto)
 void OrdineInCorso::apriRicerca(const QString& tipo)
 {
     TestataOrdine* t = m_testata;
-    QLineEdit* casella = nullptr;
-    bool scelto = false;
-    if (tipo == QLatin1String("clienti")) {
-        if (!t->cmdClienti->isEnabled())
+    struct Domanda {
+        const char* tipo;
+        QPushButton* bottone;
+        QLineEdit* casella;
+        QString* codice;
+        const char* titoloIt;
+        const char* titoloEn;
+        int larghezza, altezza;
+    };
+    const Domanda ricerche[] = {
+        {"clienti", t->cmdClienti, t->txtCliente, &m_g.gCliente, "   Clienti", "Customer", 9025, 6000},
+        {"listino", t->cmdListino, t->txtListino, &m_g.gListino, "   Listino", "Price List", 9025, 6000},
+        {"consegna", t->cmdConsegna, t->txtDescConsegna, &m_g.gConsegna, "  Consegna", "Delivery", 8025, 5355},
+    };
+    for (const Domanda& r : ricerche) {
+        if (tipo != QLatin1String(r.tipo))
+            continue;
+        if (!r.bottone->isEnabled())
             return;
-        casella = t->txtCliente;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
-        if (scelto) {
-            m_g.gCliente = m_g.gValoreZoom;
-            t->txtCliente->setText(m_g.gDescrizioneZoom);
-            mostraCliente(m_g.gCliente);
+        if (Ricerca::scegli(m_g, m_menu, tipo, QString::fromLatin1(r.titoloIt), QString::fromLatin1(r.titoloEn),
+                            r.larghezza, r.altezza)) {
+            *r.codice = m_g.gValoreZoom;
+            r.casella->setText(m_g.gDescrizioneZoom);
+            if (r.casella == t->txtCliente)
+                mostraCliente(m_g.gCliente);
+            else if (r.casella == t->txtDescConsegna)
+                t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
         }
-    } else if (tipo == QLatin1String("listino")) {
-        if (!t->cmdListino->isEnabled())
-            return;
-        casella = t->txtListino;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("   Listino"), QStringLiteral("Price List"), 9025, 6000);
-        if (scelto) {
-            m_g.gListino = m_g.gValoreZoom;
-            t->txtListino->setText(m_g.gDescrizioneZoom);
-        }
-    } else if (tipo == QLatin1String("consegna")) {
-        if (!t->cmdConsegna->isEnabled())
-            return;
-        casella = t->txtDescConsegna;
-        scelto = Ricerca::scegli(m_g, m_menu, tipo, QStringLiteral("  Consegna"), QStringLiteral("Delivery"), 8025, 5355);
-        if (scelto) {
-            m_g.gConsegna = m_g.gValoreZoom;
-            t->txtDescConsegna->setText(m_g.gDescrizioneZoom);
-            t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
-        }
-    }
-    // Back on the box: a filled one hands the focus on to the next question.
-    if (casella) {
+        // Back on the box: a filled one hands the focus on to the next question.
         m_menu->activateWindow();
-        casella->clearFocus();
-        casella->setFocus(Qt::OtherFocusReason);
+        r.casella->clearFocus();
+        r.casella->setFocus(Qt::OtherFocusReason);
+        return;
     }
 }
 

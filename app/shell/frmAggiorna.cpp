@@ -2,9 +2,15 @@
 #include "ui_frmAggiorna.h"
 
 #include "data/Globali.h"
+#include "data/Ordini.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
+#include "shell/Lingua.h"
+#include "shell/MessageBox.h"
 #include "shell/frmMenu.h"
+#include "sync/Aggiornamento.h"
+#include "sync/Backup.h"
+#include "sync/ServerAggiornamento.h"
 
 #include <QCloseEvent>
 
@@ -17,8 +23,16 @@ frmAggiorna::frmAggiorna(Globali& g, QWidget* parent) : QWidget(parent), m_g(g),
     Aspetto::applica(this);
     for (FlatButton* b : findChildren<FlatButton*>())
         Aspetto::preparaBottone(b);
+    QPalette barra = ui->imgprogress->palette();
+    barra.setColor(QPalette::Window, QColor(125, 125, 79));
+    ui->imgprogress->setPalette(barra);
+    ui->cmdAnnulla->setText(m_g.testo(QStringLiteral("Annulla"), QStringLiteral("Cancel")));
     connect(ui->cmdEsci, &FlatButton::Click, this, [this] { if (ui->cmdEsci->isEnabled()) esci(); });
     connect(ui->cmdEsciBackup, &FlatButton::Click, this, [this] { if (ui->cmdEsciBackup->isEnabled()) esci(); });
+    connect(ui->cmdTrasmetti, &FlatButton::Click, this, [this] { if (ui->cmdTrasmetti->isEnabled()) trasmetti(); });
+    connect(ui->cmdAnnulla, &FlatButton::Click, this, [this] { annulla(); });
+    connect(ui->cmdEsporta, &FlatButton::Click, this, [this] { if (ui->cmdEsporta->isEnabled()) esporta(); });
+    connect(ui->cmdImporta, &FlatButton::Click, this, [this] { if (ui->cmdImporta->isEnabled()) importa(); });
 }
 
 frmAggiorna::~frmAggiorna() = default;
@@ -28,12 +42,27 @@ void frmAggiorna::apri(Modo modo)
     m_modo = modo;
     ui->frmTrasmetti->setVisible(modo == Aggiornamento);
     ui->frmBackup->setVisible(modo == Backup);
+    if (modo == Aggiornamento) {
+        ui->List1->clear();
+        ui->Label27->setText(m_g.testo(QStringLiteral(" - Aggiorna"), QStringLiteral(" - Update")));
+    } else {
+        ui->List2->clear();
+        ui->Label27->setText(QStringLiteral(" - Backup"));
+    }
+    ui->barraProgresso->hide();
+    ui->lblPerc->hide();
+    ui->lblSize->hide();
     show();
     raise();
 }
 
 void frmAggiorna::esci()
 {
+    if (m_occupato) {
+        avvisa(m_g, this, QStringLiteral("Operazione in corso: attendere la fine o premere Annulla."),
+               QStringLiteral("An operation is in progress: please wait for it to end or press Cancel."));
+        return;
+    }
     hide();
     if (m_g.finestre)
         m_g.finestre->menu()->show();
@@ -46,4 +75,114 @@ void frmAggiorna::closeEvent(QCloseEvent* event)
     event->accept();
     if (m_g.finestre)
         m_g.finestre->chiusa(this);
+}
+
+void frmAggiorna::occupa(bool on)
+{
+    m_occupato = on;
+    for (FlatButton* b : {ui->cmdTrasmetti, ui->cmdEsci, ui->cmdEsporta, ui->cmdImporta, ui->cmdEsciBackup})
+        b->setEnabled(!on);
+    ui->cmdAnnulla->setVisible(on && m_modo == Aggiornamento);
+}
+
+OpzioniAggiornamento frmAggiorna::opzioni() const
+{
+    OpzioniAggiornamento o;
+    // The settings panel of the main window is what the agent sees; without it, the stored row.
+    if (auto* menu = m_g.finestre ? qobject_cast<frmMenu*>(m_g.finestre->caricata(QStringLiteral("frmMenu"))) : nullptr) {
+        o.tipo = menu->tipoAggiornamento();
+        o.attendiCreazioneAnagrafica = menu->attendiCreazioneAnagrafica();
+        o.compattaAnagrafica = menu->compattaAnagrafica();
+        o.nonCancellaSuServer = menu->nonCancellaSuServer();
+        return o;
+    }
+    try {
+        if (const auto s = leggiSettaggi(m_g.fileOrdini(), m_g.gLingua)) {
+            if (!s->tipoAggiornamento.isEmpty())
+                o.tipo = s->tipoAggiornamento.left(1).toUpper();
+            o.attendiCreazioneAnagrafica = s->attendiCreazioneAnagrafica;
+            o.compattaAnagrafica = s->compattaAnagrafica;
+            o.nonCancellaSuServer = s->nonCancellaSuServer;
+        }
+    } catch (const DbError&) {
+    }
+    return o;
+}
+
+bool frmAggiorna::trasmetti()
+{
+    if (m_occupato)
+        return false;
+    ui->List1->show();
+    ui->List1->clear();
+    ::Aggiornamento run(m_g.dataDir, m_g.gDitta, m_g.inglese(), ServerAggiornamento::leggi(m_g.dataDir), opzioni());
+    run.avviso = [this](MessageBox::Icon icon, const QString& title, const QString& text) {
+        MessageBox::inform(this, icon, title, text);
+    };
+    connect(&run, &::Aggiornamento::log, this, [this](const QString& riga) {
+        ui->List1->addItem(riga);
+        ui->List1->scrollToBottom();
+    });
+    connect(&run, &::Aggiornamento::progresso, this, &frmAggiorna::RefreshSize);
+    connect(&run, &::Aggiornamento::avanzamentoVisibile, this, [this](bool on) {
+        ui->barraProgresso->setVisible(on);
+        ui->lblPerc->setVisible(on);
+        ui->lblSize->setVisible(on);
+    });
+    m_run = &run;
+    occupa(true);
+    const bool ok = run.esegui();
+    occupa(false);
+    m_run.clear();
+    if (ok && ui->List1->count() > 0)
+        ui->List1->setCurrentRow(ui->List1->count() - 1);
+    return ok;
+}
+
+void frmAggiorna::annulla()
+{
+    if (m_run)
+        m_run->annulla();
+}
+
+void frmAggiorna::RefreshSize(qint64 bytes, qint64 total, double seconds)
+{
+    const Avanzamento a = ::Aggiornamento::RefreshSize(bytes, total, seconds);
+    ui->lblPerc->setText(a.perc);
+    ui->lblSize->setText(a.size);
+    ui->imgprogress->resize(a.larghezza, ui->barraProgresso->height());
+}
+
+namespace {
+
+void collegaBackup(Backup& b, QListWidget* lista, QWidget* finestra, bool inglese)
+{
+    b.log = [lista](const QString& riga) {
+        lista->addItem(riga);
+        lista->scrollToBottom();
+    };
+    b.chiedi = [finestra, inglese](MessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+        const QMessageBox::StandardButton preferito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        return MessageBox::show(finestra, icon, inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
+                                preferito);
+    };
+}
+
+} // namespace
+
+bool frmAggiorna::esporta() { return backup(&::Backup::esporta); }
+
+bool frmAggiorna::importa() { return backup(&::Backup::importa); }
+
+bool frmAggiorna::backup(bool (::Backup::*operazione)())
+{
+    if (m_occupato)
+        return false;
+    ui->List2->clear();
+    ::Backup b(m_g.dataDir, m_g.inglese(), ::Backup::cartellaPredefinita(m_g.dataDir));
+    collegaBackup(b, ui->List2, this, m_g.inglese());
+    occupa(true);
+    const bool ok = (b.*operazione)();
+    occupa(false);
+    return ok;
 }

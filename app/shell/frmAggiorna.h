@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 struct Globali;
+class Aggiornamento;
+class Backup;
+struct OpzioniAggiornamento;
 namespace Ui { class frmAggiorna; }
 
 // The update and backup window. It opens on one of its two frames and hides the main window until
-// the agent leaves it; the runs themselves live in the synchronisation code.
+// the agent leaves it; the runs themselves live in the synchronisation code, this window shows them.
 class frmAggiorna : public QWidget
 {
     Q_OBJECT
@@ -20,14 +24,30 @@ public:
 
     void apri(Modo modo);
     Modo modo() const { return m_modo; }
-    // Back to the main window.
+    // Back to the main window; refused while a run or a backup is going on.
     void esci();
+    bool occupato() const { return m_occupato; }
+
+    // The commands, also reachable from tests.
+    bool trasmetti();
+    void annulla();
+    bool esporta();
+    bool importa();
+
+    // The progress display of a transfer.
+    void RefreshSize(qint64 bytes, qint64 total, double seconds);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    OpzioniAggiornamento opzioni() const;
+    bool backup(bool (::Backup::*operazione)());
+    void occupa(bool on);
+
     Globali& m_g;
     std::unique_ptr<Ui::frmAggiorna> ui;
     Modo m_modo = Aggiornamento;
+    bool m_occupato = false;
+    QPointer<::Aggiornamento> m_run;
 };

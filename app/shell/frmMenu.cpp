@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "orders/ComandiOrdine.h"
 #include "print/frmStampa.h"
 #include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
@@ -77,6 +78,7 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     }
 
     m_ordine = new OrdineInCorso(m_g, this);
+    new ComandiOrdine(m_g, m_ordine, this);
     connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
     connect(m_ordine, &OrdineInCorso::stampaOrdine, this, [this](const QString& numero) { stampaOrdine(numero); });
 

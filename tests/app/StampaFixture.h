@@ -64,16 +64,12 @@ struct Cartella
 
     Cartella()
     {
-        testsupport::creaCartellaDati(tmp.path(), kAnagrafica);
+        provacartella::prepara(tmp, kAnagrafica, g);
         for (const char* nome : {"ditta.rtf", "condizioni.rtf"})
             QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/") + QLatin1String(nome),
                         tmp.filePath(QLatin1String(nome)));
-        g.dataDir = tmp.path();
         Database o(g.fileOrdini());
         o.execute(QStringLiteral("UPDATE settaggi SET Ditta='01', Agente='A1', Stagione='PE27'"));
-        g.gDitta = QStringLiteral("01");
-        g.gAgente = QStringLiteral("A1");
-        g.gStagione = QStringLiteral("PE27");
     }
 
     // A stored order: header, rows (numbered 001, 002, …) and one note.

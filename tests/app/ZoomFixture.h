@@ -58,11 +58,7 @@ struct Cartella
 
     Cartella()
     {
-        testsupport::creaCartellaDati(tmp.path(), kAnagrafica);
-        g.dataDir = tmp.path();
-        g.gDitta = QStringLiteral("01");
-        g.gAgente = QStringLiteral("A1");
-        g.gStagione = QStringLiteral("PE27");
+        provacartella::prepara(tmp, kAnagrafica, g);
     }
 
     QString anagrafica() const { return tmp.filePath(QStringLiteral("Anagrafica.mdb")); }

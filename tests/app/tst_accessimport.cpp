@@ -107,6 +107,16 @@ private slots:
         const QStringList attese = colonneDiRiferimento(in, table);
         QVERIFY(!attese.isEmpty());
         QCOMPARE(colonne(db, table), attese);
+
+        // The structure read before any conversion names the same columns, and such a file is
+        // no master data: every table the program reads is reported missing.
+        SchemaAnagrafica::Struttura struttura;
+        QVERIFY2(leggiStrutturaAccess(in, struttura, &error), qPrintable(error));
+        QCOMPARE(struttura.value(table), attese);
+        const QStringList mancanti = SchemaAnagrafica::mancanze(struttura);
+        QVERIFY(mancanti.contains(QStringLiteral("clienti")));
+        QVERIFY(mancanti.contains(QStringLiteral("Listini")));
+        QVERIFY(!mancanti.join(QLatin1Char(',')).contains(QLatin1Char('.')));
     }
 
     void valoriETipi()

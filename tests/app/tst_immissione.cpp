@@ -99,6 +99,9 @@ private slots:
             QCOMPARE(a.menu->findChild<QLabel*>(QStringLiteral("lblDataOrdine"))->text(), QStringLiteral("Order Date"));
         }
         schermata(a.menu, QStringLiteral("order-header-%1.png").arg(suffisso));
+        // A filled header walks the focus from the delivery box straight to "Ordine".
+        t->txtDescConsegna->setFocus();
+        QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.ordine->cmdOrdine));
 
         tasto(Qt::Key_Return);
         QTRY_COMPARE(fuoco(), static_cast<QWidget*>(a.griglia()));
@@ -209,6 +212,20 @@ private slots:
         QCOMPARE(a.corpo()->modello()->testo(0, 1), QStringLiteral("000001"));
         QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
         QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE NETC_ARTICOLO='AB120'")).toInt(), 1);
+    }
+
+    void cambioRigaNonControlla()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        tasto(Qt::Key_Down);
+        // Leaving the article cell for another row checks nothing (the validation before saving does).
+        digita(QStringLiteral("zz999"));
+        tasto(Qt::Key_Up);
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(a.corpo()->modello()->testo(1, 0), QStringLiteral("zz999"));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE NETC_ARTICOLO='zz999'")).toInt(), 1);
     }
 
     void coloreSbagliatoOFuoriStagione_data()

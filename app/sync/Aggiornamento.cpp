@@ -1,0 +1,518 @@
+#include "sync/Aggiornamento.h"
+
+#include "data/FileUtil.h"
+#include "shell/Lingua.h"
+#include "sync/CFTP.h"
+#include "sync/CFile.h"
+#include "sync/FtpSession.h"
+#include "sync/InstallaAnagrafica.h"
+#include "sync/MWinInet.h"
+#include "sync/Pacchetto.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+
+namespace {
+
+const QString kCartellaServer = QStringLiteral("ordivo");
+const QString kModello = QStringLiteral("VazUzorov");
+
+// Halves go to the even neighbour, as the display's rounding does.
+double arrotonda(double v) { return std::nearbyint(v); }
+
+size_t scarta(char*, size_t size, size_t n, void*) { return size * n; }
+
+// One GET whose answer is not read; false when the server could not be reached.
+bool richiestaHttp(const QByteArray& url, int timeoutSeconds)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &scarta);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return rc == CURLE_OK;
+}
+
+} // namespace
+
+Aggiornamento::Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
+                             OpzioniAggiornamento opzioni, QObject* parent)
+    : QObject(parent),
+      m_dataDir(std::move(dataDir)),
+      m_ditta(std::move(ditta)),
+      m_inglese(inglese),
+      m_server(std::move(server)),
+      m_opzioni(std::move(opzioni)),
+      m_cab(m_dataDir, m_inglese)
+{
+    m_cab.log = [this](const QString& riga) { emit log(riga); };
+    m_cab.avviso = [this](MessageBox::Icon icon, const QString& title, const QString& text) {
+        if (avviso)
+            avviso(icon, title, text);
+        else
+            MessageBox::inform(nullptr, icon, title, text);
+    };
+}
+
+Aggiornamento::~Aggiornamento()
+{
+    MWinInet::setInterrompiConnessione({});
+}
+
+void Aggiornamento::scrivi(const QString& italiano, const QString& english) { emit log(m_inglese ? english : italiano); }
+
+bool Aggiornamento::esegui()
+{
+    if (m_inCorso)
+        return false;
+    m_inCorso = true;
+    m_annullato = false;
+    m_riferimenti.clear();
+    MWinInet::setApplicationTitle(titoloProgramma());
+    // The FTP error reporter drops the connection after the errors that make going on pointless.
+    QPointer<Aggiornamento> self(this);
+    MWinInet::setInterrompiConnessione([self] {
+        if (self)
+            self->InterrompiConnessione();
+    });
+
+    const bool ok = [this] {
+        if (!preparaPacchetto())
+            return false;
+        scrivi(QStringLiteral("Inizio aggiornamento."), QStringLiteral("Starting update."));
+        if (!Trasferimento()) {
+            if (m_annullato)
+                scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
+            scrivi(QStringLiteral("Aggiornamento  fallito. "), QStringLiteral("Updating failed."));
+            return false;
+        }
+        const QDateTime ora = QDateTime::currentDateTime();
+        const QString tempo = ora.time().toString(QStringLiteral("HH:mm:ss"));
+        const QString giorno = QLocale().toString(ora.date(), QLocale::ShortFormat);
+        scrivi(QStringLiteral("Aggiornamento effettuato all'ora ") + tempo + QStringLiteral(" e giorno ") + giorno,
+               QStringLiteral("Updating completed at ") + tempo + QStringLiteral(" of ") + giorno);
+        if (m_opzioni.anagrafica() && !installa())
+            return false;
+        if (m_opzioni.ordini()) {
+            QString errore;
+            if (!Pacchetto::SegnaOrdiniInviati(m_dataDir + QStringLiteral("/Ordini.mdb"), m_riferimenti, &errore)) {
+                scrivi(QStringLiteral("Impossibile segnare gli ordini come inviati: ") + errore,
+                       QStringLiteral("The orders could not be marked as sent: ") + errore);
+                return false;
+            }
+        }
+        scrivi(QStringLiteral("AGGIORNAMENTO COMPLETATO!"), QStringLiteral("UPDATING COMPLETED!"));
+        if (m_opzioni.anagrafica())
+            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+                         QStringLiteral("Per rendere effettivo l'aggiornamento uscire e riavviare il programma."),
+                         QStringLiteral("Please exit and restart the application to safely end the updating process."));
+        return true;
+    }();
+
+    InterrompiConnessione();
+    rilascia();
+    m_ftp.reset();
+    MWinInet::setInterrompiConnessione({});
+    m_inCorso = false;
+    return ok;
+}
+
+void Aggiornamento::annulla()
+{
+    if (!m_inCorso)
+        return;
+    m_annullato = true;
+    // A transfer under way stops at its next piece.
+    if (m_ftp && m_ftp->hSession())
+        m_ftp->hSession()->close();
+}
+
+bool Aggiornamento::fermato()
+{
+    rilascia();
+    return m_annullato || !m_ftp || !m_connesso;
+}
+
+void Aggiornamento::rilascia() { m_daRilasciare.reset(); }
+
+bool Aggiornamento::preparaPacchetto()
+{
+    if (m_opzioni.ordini())
+        scrivi(QStringLiteral("Preparazione Ordini provvisori."), QStringLiteral("Preparing new orders."));
+
+    const auto erroreModello = [this] {
+        m_cab.mostra(MessageBox::Information, titoloProgramma(),
+                     QStringLiteral("Errore nella creazione 'databaseStrutturaVazUzorovCab'. Impossibile continuare con l'aggiornamento!"),
+                     QStringLiteral("Error in cerating 'databaseStrutturaVazUzorovCab'. Operation aborted!"));
+        return false;
+    };
+    const QString modello = OperazioniCab::trovaFile(m_dataDir, kModello + QStringLiteral(".cab"));
+    if (modello.isEmpty())
+        return erroreModello();
+    {
+        // Unpacked apart, so that nothing in the template can replace a file of the program.
+        QTemporaryDir scatola(m_dataDir + QStringLiteral("/.estrazione-XXXXXX"));
+        if (!scatola.isValid() || !m_cab.ScompattaFile(m_dataDir, QFileInfo(modello).fileName(), scatola.path()))
+            return erroreModello();
+        const QString estratto = OperazioniCab::trovaFile(scatola.path(), kModello + QStringLiteral(".mdb"));
+        if (!estratto.isEmpty())
+            FileUtil::renameReplacing(estratto, m_dataDir + QLatin1Char('/') + kModello + QStringLiteral(".mdb"));
+    }
+    if (!OperazioniCab::CheckFile(kModello + QStringLiteral(".mdb"), QString(), m_dataDir)) {
+        scrivi(QStringLiteral("Impossibile creare file struttura Ordini provvisori per invio."),
+               QStringLiteral("Unable to create file structure for new order transfer."));
+        return false;
+    }
+
+    QString errore;
+    const bool trovati = Pacchetto::PreparaOrdini(m_dataDir + QLatin1Char('/') + kModello + QStringLiteral(".mdb"),
+                                                  m_dataDir + QStringLiteral("/Ordini.mdb"), m_riferimenti, &errore);
+    if (!trovati) {
+        if (!errore.isEmpty())
+            scrivi(QStringLiteral("Errore! ") + errore + QStringLiteral("__"), QStringLiteral("Error! ") + errore + QStringLiteral("__"));
+        if (m_opzioni.ordini()) {
+            scrivi(QStringLiteral("Nessun Ordine provvisorio da inviare."), QStringLiteral("No new order to send."));
+            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+                         QStringLiteral("Nessun Ordine provvisorio da inviare! Impostare nei Settaggi solo la voce Anagrafica in Tipo Aggiornamento  e riprovare."),
+                         QStringLiteral("No new order to send! Please only select the Archive option in Updating type and try again."));
+            FileUtil::removeForced(m_dataDir + QLatin1Char('/') + kModello + QStringLiteral(".mdb"));
+            return false;
+        }
+    }
+    if (!OperazioniCab::nomeSemplice(m_ditta)) {
+        scrivi(QStringLiteral("Codice ditta non valido: ") + m_ditta, QStringLiteral("Invalid enterprise code: ") + m_ditta);
+        return false;
+    }
+    m_nomeBase = Pacchetto::nomeBase(m_ditta, QDateTime::currentDateTime());
+    if (!OperazioniCab::RenameFile(kModello + QStringLiteral(".mdb"), QString(), m_dataDir, m_nomeBase + QStringLiteral(".mdb")))
+        return false;
+    return m_cab.CompattaFile(m_dataDir, m_nomeBase);
+}
+
+bool Aggiornamento::Connetti()
+{
+    m_ftp.reset();
+    m_ftp = std::make_unique<CFTP>();
+    m_ftp->setSettings(readFtpSettings(m_dataDir));
+    m_ftp->setRefreshSize([this](qint64 bytes, qint64 total, double seconds) { emit progresso(bytes, total, seconds); });
+    m_ftp->Server = m_server.host;
+    m_ftp->Port = m_server.ftpPort;
+    scrivi(QStringLiteral("porta ") + QString::number(m_server.ftpPort), QStringLiteral("port ") + QString::number(m_server.ftpPort));
+    m_ftp->UserName = m_server.ftpUser;
+    scrivi(QStringLiteral("Nome utente:") + m_server.ftpUser, QStringLiteral("User Name:") + m_server.ftpUser);
+    m_ftp->PassWord = m_server.ftpPassword;
+    const QString stelle(m_server.ftpPassword.size(), QLatin1Char('*'));
+    scrivi(QStringLiteral("Password:") + stelle, QStringLiteral("Password:") + stelle);
+    m_ftp->UseProxy = false;
+    m_ftp->Proxy.clear();
+    scrivi(QStringLiteral("Controllo connessione. Attendere..."), QStringLiteral("Check connection. Please waiting..."));
+    QString cartella;
+    if (m_ftp->Login({}, {}, {}, cartella)) {
+        scrivi(QStringLiteral("Connessione riuscita."), QStringLiteral("Connection Ok."));
+        emit log(m_ftp->CurrentDirectory());
+        return true;
+    }
+    scrivi(QStringLiteral("Connessione non riuscita."), QStringLiteral("Connection failed."));
+    return false;
+}
+
+void Aggiornamento::InterrompiConnessione()
+{
+    if (!m_connesso)
+        return;
+    // The reporter may call this from inside a call of the session: the object is let go only
+    // once that call has returned.
+    if (m_ftp && m_ftp->hSession())
+        m_ftp->hSession()->close();
+    m_daRilasciare = std::move(m_ftp);
+    scrivi(QStringLiteral("Connessione interrotta."), QStringLiteral("Connection terminated by the remote server."));
+    m_connesso = false;
+}
+
+bool Aggiornamento::Trasferimento()
+{
+    emit avanzamentoVisibile(true);
+    const QString locale = m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab");
+    if (!QFileInfo(locale).isFile()) {
+        m_cab.mostra(MessageBox::Warning, titoloProgramma(), QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab non trovato."),
+                     QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab not found."));
+        return false;
+    }
+    if (!m_connesso) {
+        if (!Connetti()) {
+            InterrompiConnessione();
+            return false;
+        }
+        m_connesso = true;
+    }
+    if (fermato())
+        return false;
+
+    if (m_opzioni.ordini() && !caricaOrdini())
+        return false;
+
+    scrivi(QStringLiteral("Cancellazione archivi temporanei."), QStringLiteral("Deleting temp. archives."));
+    FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".mdb"));
+    FileUtil::removeForced(locale);
+
+    if (!m_opzioni.anagrafica()) {
+        InterrompiConnessione();
+        scrivi(QStringLiteral("Operazione di trasferimento archivio completata con successo."),
+               QStringLiteral("File transfer successfully completed."));
+        return true;
+    }
+    return scaricaAnagrafica();
+}
+
+bool Aggiornamento::caricaOrdini()
+{
+    scrivi(QStringLiteral("Inizio operazione di trasferimento ordini provvisori."), QStringLiteral("Starting new order upload."));
+    scrivi(QStringLiteral("Attendere..."), QStringLiteral("Please wait...."));
+    const QString locale = m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab");
+    CFile file;
+    file.Path = kCartellaServer + QLatin1Char('/');
+    file.Name = m_nomeBase + QStringLiteral(".cab");
+    file.hSession = m_ftp->hSession();
+    const QString dimensione = FormattaDimensione(QFileInfo(locale).size());
+    scrivi(QStringLiteral("Trasferimento del file ") + locale + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'),
+           QStringLiteral("Transferring  file ") + locale + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'));
+    scrivi(QStringLiteral("directory di destinazione: /") + kCartellaServer, QStringLiteral("destination folder: /") + kCartellaServer);
+    if (m_annullato || !file.UploadBuf(locale, MWinInet::FTP_TRANSFER_TYPE_BINARY)) {
+        scrivi(QStringLiteral("Operazione di trasferimento ordini interrotta a causa di un errore."),
+               QStringLiteral("An error has occurred, new order upload operations stopped."));
+        InterrompiConnessione();
+        return false;
+    }
+    return !fermato();
+}
+
+bool Aggiornamento::scaricaAnagrafica()
+{
+    scrivi(QStringLiteral("Inizio crezione anagrafica dati sul server."), QStringLiteral("Starting  server creation data."));
+    const QString code = m_ditta.toUpper();
+    const QString nomeMdb = code + QStringLiteral(".mdb");
+    const QString nomeCab = code + QStringLiteral(".cab");
+    m_ftp->ChangeDirectory(kCartellaServer + QLatin1Char('/'));
+    if (fermato())
+        return false;
+    const auto elencato = [this](const QString& nome) { return m_ftp && m_ftp->Files().Find(nome); };
+    const auto rileggi = [this, elencato](const QString& nome) {
+        m_ftp->Refresh();
+        return elencato(nome);
+    };
+
+    if (m_opzioni.attendiCreazioneAnagrafica
+        && !(elencato(nomeMdb) || attendi([&] { return rileggi(nomeMdb); }))) {
+        if (!m_annullato) {
+            scrivi(QStringLiteral("File Anagrafica (.mdb)  non trovato."), QStringLiteral("File  .mdb not found."));
+            InterrompiConnessione();
+        }
+        return false;
+    }
+    if (m_opzioni.compattaAnagrafica) {
+        scrivi(QStringLiteral("Inizio compressione dati sul server."), QStringLiteral("Starting data compression on server side."));
+        chiamaScript(code);
+        if (!attendi([&] { return rileggi(nomeCab); })) {
+            if (!m_annullato) {
+                scrivi(QStringLiteral("File Anagrafica (.cab) non trovato."), QStringLiteral("File .cab not found."));
+                InterrompiConnessione();
+            }
+            return false;
+        }
+        scrivi(QStringLiteral("Fine compressione dati sul server."), QStringLiteral("End of data compression on server side."));
+    }
+
+    scrivi(QStringLiteral("Inizio operazione di trasferimento archivio."), QStringLiteral("Starting file transfer."));
+    const QString locale = m_dataDir + QLatin1Char('/') + nomeCab;
+    CFiles::Entry preso;
+    // The entry is taken from one listing and accepted once the next still shows it with a size:
+    // a file still being written by the server shows 0 bytes.
+    const bool pronto = attendi([&] {
+        const CFiles::Entry voce = m_ftp->Files().Item(nomeCab);
+        m_ftp->Refresh();
+        if (voce && elencato(nomeCab) && voce->FileSize > 0) {
+            preso = voce;
+            return true;
+        }
+        return false;
+    });
+    if (!pronto || !preso)
+        return false;
+
+    const QString dimensione = FormattaDimensione(preso->FileSize);
+    scrivi(QStringLiteral("Trasferimento del file ") + preso->Name + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'),
+           QStringLiteral("Transferring file ") + preso->Name + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'));
+    scrivi(QStringLiteral("directory di destinazione :") + m_dataDir, QStringLiteral("destination folder:") + m_dataDir);
+    if (m_annullato || !preso->DownLoadBuf(locale, MWinInet::FTP_TRANSFER_TYPE_BINARY)) {
+        scrivi(QStringLiteral("Operazione di trasferimento archivio interrotta a causa di un errore."),
+               QStringLiteral("An error has occurred, new order upload operations stopped."));
+        InterrompiConnessione();
+        return false;
+    }
+    if (fermato())
+        return false;
+
+    if (!m_opzioni.nonCancellaSuServer) {
+        for (const QString& nome : {nomeCab, nomeMdb})
+            if (elencato(nome))
+                m_ftp->DeleteFile(nome);
+        scrivi(QStringLiteral("Cancellazione Server effettuata con successo."),
+               QStringLiteral("Deletion on server successfully completed."));
+    }
+    InterrompiConnessione();
+    scrivi(QStringLiteral("Operazione di trasferimento archivio completata con successo."),
+           QStringLiteral("File transfer successfully completed."));
+    return true;
+}
+
+bool Aggiornamento::attendi(const std::function<bool()>& ok)
+{
+    QElapsedTimer orologio;
+    orologio.start();
+    const qint64 limite = qint64(m_server.waitSeconds) * 1000;
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (fermato())
+            return false;
+        if (ok())
+            return true;
+        if (fermato())
+            return false;
+        const qint64 resto = limite - orologio.elapsed();
+        if (resto <= 0)
+            return false;
+        pausa(int(std::min<qint64>(resto, 1000)));
+    }
+}
+
+void Aggiornamento::pausa(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!m_annullato && t.elapsed() < ms) {
+        QEventLoop attesa;
+        QTimer::singleShot(std::min<qint64>(50, ms - t.elapsed()), &attesa, &QEventLoop::quit);
+        attesa.exec();
+    }
+}
+
+void Aggiornamento::chiamaScript(const QString& code)
+{
+    // The address of the text has no scheme; it is asked over HTTP on the update server.
+    const QString indirizzo = QStringLiteral("http://") + m_server.host + QLatin1Char(':') + QString::number(m_server.scriptPort)
+                              + QStringLiteral("/ordivo/Update.asp?Password=")
+                              + QString::fromLatin1(QUrl::toPercentEncoding(m_server.scriptPassword))
+                              + QStringLiteral("&verbose=True&action=compress&object=")
+                              + QString::fromLatin1(QUrl::toPercentEncoding(code));
+    const QByteArray url = indirizzo.toUtf8();
+    const int timeout = m_server.scriptTimeoutSeconds;
+    auto risposta = std::async(std::launch::async, [url, timeout] { return richiestaHttp(url, timeout); });
+    while (risposta.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        pausa(20);
+    risposta.get();
+}
+
+bool Aggiornamento::installa()
+{
+    const QString cab = OperazioniCab::trovaFile(m_dataDir, m_ditta + QStringLiteral(".cab"));
+    if (cab.isEmpty()) {
+        scrivi(QStringLiteral("File per aggiornamento anagrafica non trovato."), QStringLiteral("File for updating archives not found."));
+        return false;
+    }
+    emit avanzamentoVisibile(false);
+    QTemporaryDir scatola(m_dataDir + QStringLiteral("/.estrazione-XXXXXX"));
+    if (!scatola.isValid())
+        return false;
+    m_staging = scatola.path();
+    const bool ok = m_cab.ScompattaFile(m_dataDir, QFileInfo(cab).fileName(), m_staging) && UpdateLocalAnagrafica();
+    m_staging.clear();
+    return ok;
+}
+
+bool Aggiornamento::UpdateLocalAnagrafica()
+{
+    const QString live = m_dataDir + QStringLiteral("/Anagrafica.mdb");
+    QString errore;
+    if (QFileInfo(live).isFile()) {
+        if (!FileUtil::copyReplacing(live, live + QStringLiteral(".old"), &errore)) {
+            scrivi(QStringLiteral("Impossibile creare la copia di sicurezza: ") + errore,
+                   QStringLiteral("The security copy could not be made: ") + errore);
+            return false;
+        }
+        scrivi(QStringLiteral("Creazione copia sicurezza Anagrafica.old"), QStringLiteral("Creating security backup copy Anagrafica.old"));
+    }
+    const QString cartella = m_staging.isEmpty() ? m_dataDir : m_staging;
+    const QString ricevuto = OperazioniCab::trovaFile(cartella, m_ditta + QStringLiteral(".mdb"));
+    if (ricevuto.isEmpty()) {
+        scrivi(QStringLiteral("File ") + m_ditta + QStringLiteral(".mdb non trovato"), QStringLiteral("File ") + m_ditta + QStringLiteral(".mdb not found"));
+        return false;
+    }
+    // Made ready beside the live file and put in its place in one rename: the program (whose
+    // connections each live for one operation) sees the old file or the new one, never a mix.
+    const QString pronto = m_dataDir + QStringLiteral("/.Anagrafica.mdb.nuova");
+    if (!InstallaAnagrafica::prepara(ricevuto, pronto, m_inglese, &errore) || !FileUtil::renameReplacing(pronto, live, &errore)) {
+        FileUtil::removeForced(pronto);
+        scrivi(QStringLiteral("Anagrafica non installata: ") + errore, QStringLiteral("Master data not installed: ") + errore);
+        return false;
+    }
+    scrivi(QStringLiteral("Cancellazione copia Anagrafica scaricata (cab e mdb)"), QStringLiteral("Deleting downloaded archives (cab e mdb)"));
+    FileUtil::removeForced(ricevuto);
+    const QString cab = OperazioniCab::trovaFile(m_dataDir, m_ditta + QStringLiteral(".cab"));
+    if (!cab.isEmpty())
+        FileUtil::removeForced(cab);
+    return true;
+}
+
+Avanzamento Aggiornamento::RefreshSize(qint64 bytes, qint64 total, double seconds)
+{
+    if (seconds < 1)
+        seconds = 1;
+    if (total == 0) {
+        total = 1;
+        bytes = 1;
+    }
+    const double fatto = double(std::min(bytes, total));
+    Avanzamento a;
+    a.perc = QString::number(qint64(arrotonda(fatto / double(total) * 100.0))) + QLatin1Char('%');
+    a.size = QLatin1Char('[') + QString::number(qint64(arrotonda(fatto / 1024.0))) + QStringLiteral(" Kb") + QStringLiteral(" @ ")
+             + QString::number(qint64(arrotonda(fatto / 1024.0 / seconds))) + QStringLiteral("Kb/s]");
+    a.larghezza = int(fatto * 283.0 / double(total));
+    return a;
+}
+
+QString Aggiornamento::FormattaDimensione(qint64 bytes, const QLocale& locale)
+{
+    if (bytes == 0)
+        return QStringLiteral("0 Kb");
+    if (bytes <= 1024)
+        return QStringLiteral("1 Kb");
+    const double kb = arrotonda(double(bytes) * 100.0 / 1024.0) / 100.0;
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString testo = l.toString(kb, 'f', 2);
+    const QString punto = l.decimalPoint();
+    while (testo.endsWith(l.zeroDigit()) && testo.contains(punto))
+        testo.chop(1);
+    if (testo.endsWith(punto))
+        testo.chop(punto.size());
+    return testo + QStringLiteral("  Kb");
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "sync/OperazioniCab.h"
+#include "sync/ServerAggiornamento.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CFTP;
+
+// What one update run does: the update type ("A" master data, "O" orders, "E" both) and the three
+// server switches of the settings.
+struct OpzioniAggiornamento
+{
+    QString tipo = QStringLiteral("E");
+    bool attendiCreazioneAnagrafica = false;
+    bool compattaAnagrafica = false;
+    bool nonCancellaSuServer = false;
+
+    bool ordini() const { return tipo != QLatin1String("A"); }
+    bool anagrafica() const { return tipo != QLatin1String("O"); }
+};
+
+// The progress display of a transfer, computed as the dialog shows it.
+struct Avanzamento
+{
+    QString perc;   // "42%"
+    QString size;   // "[12 Kb @ 3Kb/s]"
+    int larghezza;  // of the 283-unit bar
+};
+
+// The exchange with the head office: package the orders, upload them, have the server prepare the
+// master data, wait for it, download and install it, mark the orders sent. No widgets: the log, the
+// progress and the boxes go out through signals and callbacks, so the dialog and the command line
+// show the same run.
+class Aggiornamento : public QObject
+{
+    Q_OBJECT
+public:
+    Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
+                  OpzioniAggiornamento opzioni, QObject* parent = nullptr);
+    ~Aggiornamento() override;
+
+    // Message boxes: icon, title, text. Unset, the shared facade shows them.
+    std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
+
+    // The whole run; true when it ended with "AGGIORNAMENTO COMPLETATO!". A second call while one
+    // is going on is refused.
+    bool esegui();
+    bool inCorso() const { return m_inCorso; }
+    // Stops the run at the next step (a transfer going on is broken off). Nothing is lost: the orders
+    // stay to send and the master data as it was.
+    void annulla();
+    bool annullato() const { return m_annullato; }
+
+    // The steps, usable on their own.
+    bool Connetti();
+    bool Trasferimento();
+    void InterrompiConnessione();
+    bool UpdateLocalAnagrafica();
+
+    QString nomeBase() const { return m_nomeBase; }
+    QStringList ordiniInviati() const { return m_riferimenti; }
+
+    static Avanzamento RefreshSize(qint64 bytes, qint64 total, double seconds);
+    static QString FormattaDimensione(qint64 bytes, const QLocale& locale = QLocale());
+
+signals:
+    void log(const QString& riga);
+    void progresso(qint64 bytes, qint64 total, double seconds);
+    // The progress bar and its labels are shown or hidden.
+    void avanzamentoVisibile(bool visibile);
+
+private:
+    void scrivi(const QString& italiano, const QString& english);
+    bool preparaPacchetto();
+    bool caricaOrdini();
+    bool scaricaAnagrafica();
+    bool installa();
+    // Waits (events running, about one listing a second) until `ok` holds or the limit passes.
+    bool attendi(const std::function<bool()>& ok);
+    void pausa(int ms);
+    void chiamaScript(const QString& code);
+    void rilascia();
+    bool fermato();
+
+    QString m_dataDir;
+    QString m_ditta;
+    bool m_inglese;
+    ServerAggiornamento m_server;
+    OpzioniAggiornamento m_opzioni;
+    OperazioniCab m_cab;
+
+    std::unique_ptr<CFTP> m_ftp;
+    std::unique_ptr<CFTP> m_daRilasciare;
+    bool m_connesso = false;
+    bool m_inCorso = false;
+    bool m_annullato = false;
+    QString m_nomeBase;
+    QStringList m_riferimenti;
+    QString m_staging;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shell/MessageBox.h"
+#include "sync/OperazioniCab.h"
+
+#include <QString>
+
+#include <functional>
+
+// Backup of the order database to the backup medium (the floppy of old: a folder, normally a
+// removable medium) and its restore. No widgets: the log and the boxes go to the callbacks.
+class Backup
+{
+public:
+    // `cartella` is the medium's folder; empty means no medium is there.
+    Backup(QString dataDir, bool inglese, QString cartella);
+
+    std::function<void(const QString&)> log;
+    // A box: icon, text, buttons; returns the button pressed. Unset, the shared facade shows it.
+    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons)> chiedi;
+
+    // The medium: `BackupFolder` of ordivo.ini ([Backup] or top level), else the first folder mounted
+    // under /media/$USER or /run/media/$USER; empty when there is none.
+    static QString cartellaPredefinita(const QString& dataDir);
+
+    // Saves Ordini.mdb as Ordini.cab on the medium; true only once the copy there was read back
+    // and found equal to what was saved.
+    bool esporta();
+    // Restores Ordini.mdb from the medium, keeping the current one as Ordini.mdb.old. The live file
+    // is replaced only by a database that passed SQLite's integrity check.
+    bool importa();
+    // Deletes the files matching `filespec` (a file, or a folder followed by "/*.*"), with the
+    // medium's error numbers, their messages and retries; every retry can be given up.
+    bool DeleteAFile(const QString& filespec);
+
+    // The error number (53, 70, 71, 55, 61, 57, 75) of an errno.
+    static int numeroErrore(int errnum);
+
+private:
+    void scrivi(const QString& italiano, const QString& english);
+    QMessageBox::StandardButton box(MessageBox::Icon icon, const QString& italiano, const QString& english,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // Runs `azione` (0 or an errno) under the error table; false when given up or hopeless.
+    bool conRiprova(const std::function<int()>& azione);
+    int controllaSupporto() const;
+
+    QString m_dataDir;
+    bool m_inglese;
+    QString m_cartella;
+    OperazioniCab m_cab;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/MessageBox.h"
+
+#include <QString>
+
+#include <functional>
+
+// The file and cabinet steps the update run and the backup share: unpacking, packing, the small
+// file checks. No widgets: log lines and message boxes go to the callbacks the owner sets.
+class OperazioniCab
+{
+public:
+    OperazioniCab(QString dataDir, bool inglese);
+
+    // One line of the log.
+    std::function<void(const QString&)> log;
+    // A message box: icon, title, text. Unset, the shared facade shows it.
+    std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
+
+    const QString& dataDir() const { return m_dataDir; }
+    bool inglese() const { return m_inglese; }
+    void scrivi(const QString& italiano, const QString& english) const;
+    void mostra(MessageBox::Icon icon, const QString& title, const QString& italiano, const QString& english) const;
+
+    // Extracts every file of percorso/nomefile into `destinazione`. False when the cabinet library
+    // itself fails; errors inside the cabinet are shown by the library and leave files missing.
+    bool ScompattaFile(const QString& percorso, const QString& nomefile, const QString& destinazione);
+    // Writes percorso/nome.cab holding percorso/nome.mdb stored as nome.mdb (MSZIP). On failure
+    // the logs get "Errore! ..." and the box of the registration text is shown.
+    bool CompattaFile(const QString& percorso, const QString& nome);
+
+    static bool CheckFile(const QString& nomefile, const QString& estensionefile, const QString& percorso);
+    // Moves percorso/nomefile+estensionefile to percorso/nuovonome, replacing it.
+    static bool RenameFile(const QString& nomefile, const QString& estensionefile, const QString& percorso,
+                           const QString& nuovonome);
+    // The file of `dir` named `nome` without regard to case; empty when there is none.
+    static QString trovaFile(const QString& dir, const QString& nome);
+    // A plain file name: no folder steps, nothing that leaves the folder it is joined to.
+    static bool nomeSemplice(const QString& nome);
+
+private:
+    QString m_dataDir;
+    bool m_inglese;
+};
