@@ -228,6 +228,25 @@ private slots:
         QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE NETC_ARTICOLO='zz999'")).toInt(), 1);
     }
 
+    void eliminaRiga()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        tasto(Qt::Key_Down);
+        riga(QStringLiteral("ab120"), QStringLiteral("2"), {QStringLiteral("2")});
+        ModelloRighe* m = a.corpo()->modello();
+        QCOMPARE(m->rowCount(), 3);
+        a.scriviOrdini(QStringLiteral("CREATE TRIGGER fermo BEFORE DELETE ON Temp_ordnetc BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, m->eliminaRiga(0));
+        QCOMPARE(m->rowCount(), 3);
+        a.scriviOrdini(QStringLiteral("DROP TRIGGER fermo"));
+        m->eliminaRiga(0);
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->testo(0, 1), QStringLiteral("000002"));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1);
+    }
+
     void coloreSbagliatoOFuoriStagione_data()
     {
         QTest::addColumn<QString>("colore");
