@@ -1,5 +1,6 @@
 #include "data/DataFolder.h"
 #include "data/Globali.h"
+#include "print/StampaOrdine.h"
 #include "shell/Finestre.h"
 #include "shell/IstanzaUnica.h"
 #include "shell/MessageBox.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -52,12 +54,28 @@ int runHeadless(int argc, char** argv)
     return 0;
 }
 
+// --pdf paints, so it needs a GUI application, on the offscreen platform: no display is needed.
+int runPdf(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Ordivo"));
+    QString messaggi;
+    const int esito = esportaPdfOrdine(DataFolder::resolve(QCoreApplication::arguments()),
+                                       QCoreApplication::arguments(), &messaggi);
+    if (!messaggi.isEmpty())
+        std::fputs(messaggi.toUtf8().constData(), stderr);
+    return esito;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     if (hasArgument(argc, argv, "--prepare-only") || hasArgument(argc, argv, "--update"))
         return runHeadless(argc, argv);
+    if (hasArgument(argc, argv, "--pdf"))
+        return runPdf(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));

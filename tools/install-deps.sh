@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev mdbtools mdbtools-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
+  fonts-liberation2
+  libreoffice-writer-nogui
   cabextract gcab vsftpd python3-pyftpdlib poppler-utils xvfb
   clang-14 libclang-rt-14-dev curl
 )

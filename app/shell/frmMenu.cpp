@@ -7,6 +7,7 @@
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "orders/ComandiOrdine.h"
+#include "print/frmStampa.h"
 #include "orders/OrdineInCorso.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
@@ -70,10 +71,16 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);
+    if (QWidget* p = pannello(QStringLiteral("frmStampa"))) {
+        m_stampa = new frmStampa(m_g, p);
+        p->layout()->addWidget(m_stampa);
+        connect(m_stampa, &frmStampa::chiuso, p, &QWidget::hide);
+    }
 
     m_ordine = new OrdineInCorso(m_g, this);
     new ComandiOrdine(m_g, m_ordine, this);
     connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
+    connect(m_ordine, &OrdineInCorso::stampaOrdine, this, [this](const QString& numero) { stampaOrdine(numero); });
 
     ui->Picture1->setPixmap(Aspetto::immagine(QStringLiteral("logo.svg"), QSize(40, 40), devicePixelRatioF()));
     ui->Label2->installEventFilter(this);
@@ -238,6 +245,15 @@ void frmMenu::mostraPannello(const QString& nome)
         p->show();
         p->raise();
     }
+}
+
+bool frmMenu::stampaOrdine(const QString& numero)
+{
+    mostraPannello(QStringLiteral("frmStampa"));
+    if (m_stampa->mostraOrdine(numero, this))
+        return true;
+    pannello(QStringLiteral("frmStampa"))->hide();
+    return false;
 }
 
 void frmMenu::apriSettaggi()

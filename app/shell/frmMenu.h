@@ -7,6 +7,7 @@
 struct Globali;
 class FlatButton;
 class frmSettaggi;
+class frmStampa;
 class OrdineInCorso;
 namespace Ui { class frmMenu; }
 
@@ -46,6 +47,10 @@ public:
     // The menu's commands.
     void apriSettaggi();
     void apriConsulta();
+    // cmdStampa: the print panel in front with the stored order's document; false (the agent told)
+    // when the order cannot be read.
+    bool stampaOrdine(const QString& numero);
+    frmStampa* stampa() const { return m_stampa; }
     void esci();
     void riduciNellaBarra();
     // The system menu bit the window carries while minimised.
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<Ui::frmMenu> ui;
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;
+    frmStampa* m_stampa = nullptr;
     OrdineInCorso* m_ordine = nullptr;
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;

@@ -1,6 +1,7 @@
 // Order entry through the real main window, by keyboard as an agent types an order: the header and
 // its lookups, the rows grid over the working copy, sizes and prices, the summary, a stored order.
 #include "OrdineFixture.h"
+#include "print/frmStampa.h"
 
 #include "shell/frmZoom.h"
 
@@ -612,6 +613,12 @@ private slots:
         tasto(Qt::Key_Return);
         QCOMPARE(stampa.size(), 1);
         QCOMPARE(stampa.first().first().toString(), QStringLiteral("000050"));
+        // The print panel holds the order commands until it is left.
+        QVERIFY(a.menu->pannello(QStringLiteral("frmStampa"))->isVisible());
+        QVERIFY(!a.ordine->cmdOrdine->isEnabled());
+        QTest::keyClick(a.menu->stampa(), Qt::Key_Escape);
+        QVERIFY(!a.menu->pannello(QStringLiteral("frmStampa"))->isVisible());
+        QVERIFY(a.ordine->cmdOrdine->isEnabled() && a.ordine->cmdStampa->isEnabled());
 
         // View only: the stored rows, no new-row line, no typing, no lookups, no row commands.
         a.ordine->cmdOrdine->setFocus();

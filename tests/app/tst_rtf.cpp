@@ -1,0 +1,334 @@
+// The RTF reader: characters and escapes, skipped destinations, formatting, the files real word
+// processors write, and damaged input.
+#include "print/LettoreRtf.h"
+
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// The text as read, paragraphs joined by line feeds, every other character as it is.
+QString testoDi(const QByteArray& rtf)
+{
+    QTextDocument doc;
+    if (!LettoreRtf::leggi(rtf, doc))
+        return QStringLiteral("<not rtf>");
+    QStringList blocchi;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        blocchi << b.text();
+    return blocchi.join(QLatin1Char('\n'));
+}
+
+// Words and paragraph breaks, without the blanks and empty lines a reader may place differently.
+QStringList paragrafi(const QString& testo)
+{
+    QStringList out;
+    QString t = testo;
+    t.remove(QChar(0xFEFF));
+    t.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    for (QString riga : t.split(QLatin1Char('\n'))) {
+        riga = riga.simplified();
+        if (!riga.isEmpty())
+            out << riga;
+    }
+    return out;
+}
+
+// The format of the first character of `parola` in the document.
+QTextCharFormat formatoDi(const QTextDocument& doc, const QString& parola)
+{
+    const QTextCursor c = doc.find(parola);
+    if (c.isNull())
+        return QTextCharFormat();
+    QTextCursor inizio(c);
+    inizio.setPosition(c.selectionStart() + 1);
+    return inizio.charFormat();
+}
+
+Qt::Alignment allineamentoDi(const QTextDocument& doc, const QString& parola)
+{
+    const QTextCursor c = doc.find(parola);
+    return c.isNull() ? Qt::Alignment() : c.block().blockFormat().alignment();
+}
+
+QByteArray leggiFile(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+class TestRtf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void caratteri_data();
+    void caratteri();
+    void nonRtf();
+    void formattazione();
+    void paragrafiEIndenti();
+    void fileDiLibreOffice();
+    void fileDiPandoc();
+    void convertitoDaLibreOffice();
+    void ingressiOstili();
+    void fixtureDelFuzzer();
+};
+
+void TestRtf::caratteri_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("atteso");
+    const QString e = QStringLiteral("è");
+    QTest::newRow("plain") << QByteArray("{\\rtf1\\ansi Hello world}") << QStringLiteral("Hello world");
+    QTest::newRow("cp1252 hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 perch\\'e8 \\'80 \\'93x\\'94}")
+                                << QStringLiteral("perché € “x”").replace(QStringLiteral("é"), e);
+    QTest::newRow("cp1250 hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'9a\\'e8}") << QStringLiteral("šč");
+    QTest::newRow("font charset wins") << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 X;}}\\f1 \\'c4}")
+                                       << QStringLiteral("Д");
+    QTest::newRow("unicode uc1") << QByteArray("{\\rtf1 pu\\u242?; \\u8364\\'80 10}") << QStringLiteral("può; € 10");
+    QTest::newRow("unicode uc2") << QByteArray("{\\rtf1\\uc2 a\\u233\\'e9\\'e9b}") << QStringLiteral("aéb");
+    QTest::newRow("unicode uc0") << QByteArray("{\\rtf1\\uc0 a\\u233 b}") << QStringLiteral("aéb");
+    QTest::newRow("uc scoped to group") << QByteArray("{\\rtf1{\\uc2 \\u233xx}\\u233?y}") << QStringLiteral("ééy");
+    QTest::newRow("negative unicode") << QByteArray("{\\rtf1 \\u-3913?}") << QString(QChar(0xF0B7));
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QStringLiteral("😀");
+    QTest::newRow("symbols") << QByteArray("{\\rtf1 a\\~b\\-c\\{d\\}e\\\\f}") << QStringLiteral("a\u00A0bc{d}e\\f");
+    QTest::newRow("named") << QByteArray("{\\rtf1 \\lquote x\\rquote  \\ldblquote y\\rdblquote  a\\emdash b\\endash c\\bullet}")
+                           << QStringLiteral("‘x’ “y” a—b–c•");
+    QTest::newRow("tab and line") << QByteArray("{\\rtf1 a\\tab b\\line c}") << QStringLiteral("a\tb\u2028c");
+    QTest::newRow("par") << QByteArray("{\\rtf1 a\\par b\\par}") << QStringLiteral("a\nb");
+    QTest::newRow("newline is not text") << QByteArray("{\\rtf1 a\r\nb}") << QStringLiteral("ab");
+    QTest::newRow("escaped newline is par") << QByteArray("{\\rtf1 a\\\nb}") << QStringLiteral("a\nb");
+    QTest::newRow("star destination") << QByteArray("{\\rtf1 a{\\*\\unknown hidden{\\b more}}b}") << QStringLiteral("ab");
+    QTest::newRow("known destinations") << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                                                      "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}text}")
+                                        << QStringLiteral("text");
+    QTest::newRow("picture with bin") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 \\bin6 }{}\\x b}c}")
+                                      << QStringLiteral("ac");
+    QTest::newRow("field keeps result") << QByteArray("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt shown}} end}")
+                                        << QStringLiteral("see shown end");
+    QTest::newRow("field instruction unstarred") << QByteArray("{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}")
+                                                 << QStringLiteral("3");
+    QTest::newRow("header footer footnote") << QByteArray("{\\rtf1{\\header H}{\\footer F}a{\\footnote N}b}") << QStringLiteral("ab");
+    QTest::newRow("hidden text") << QByteArray("{\\rtf1 a\\v hidden\\v0 b}") << QStringLiteral("ab");
+    QTest::newRow("table cells as paragraphs")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\intbl C\\cell D\\cell\\row}")
+        << QStringLiteral("A\nB\nC\nD");
+    QTest::newRow("list text kept") << QByteArray("{\\rtf1{\\listtext 1.\\tab}Item}") << QStringLiteral("1.\tItem");
+    QTest::newRow("bom and blanks before") << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 ok}") << QStringLiteral("ok");
+}
+
+void TestRtf::caratteri()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, atteso);
+    QCOMPARE(testoDi(rtf), atteso);
+}
+
+void TestRtf::nonRtf()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("old"));
+    QVERIFY(!LettoreRtf::leggi(QByteArray("plain text, not rtf"), doc));
+    QVERIFY(!LettoreRtf::leggi(QByteArray(), doc));
+    QVERIFY(doc.isEmpty()); // nothing of the old content survives a failed read
+}
+
+void TestRtf::formattazione()
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman{\\*\\falt Times} Times New Roman;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}"
+        "\\fs20 normal {\\b bold} {\\i italic} {\\ul under}\\ulnone  {\\f1\\fs36 big} {\\cf2 navy} after\\par"
+        "\\plain plainword\\par}";
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    const QTextCharFormat normale = formatoDi(doc, QStringLiteral("normal"));
+    QCOMPARE(normale.fontPointSize(), 10.0);
+    QCOMPARE(normale.fontFamilies().toStringList().value(0), QStringLiteral("Arial"));
+    QVERIFY(normale.fontWeight() < QFont::Bold);
+    QCOMPARE(formatoDi(doc, QStringLiteral("bold")).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatoDi(doc, QStringLiteral("italic")).fontItalic());
+    QVERIFY(!formatoDi(doc, QStringLiteral("bold")).fontItalic());
+    QVERIFY(formatoDi(doc, QStringLiteral("under")).fontUnderline());
+    QVERIFY(!formatoDi(doc, QStringLiteral("after")).fontUnderline());
+    const QTextCharFormat grande = formatoDi(doc, QStringLiteral("big"));
+    QCOMPARE(grande.fontPointSize(), 18.0);
+    QCOMPARE(grande.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+    QCOMPARE(formatoDi(doc, QStringLiteral("navy")).foreground().color(), QColor(0, 0, 128));
+    QVERIFY(!formatoDi(doc, QStringLiteral("after")).hasProperty(QTextFormat::ForegroundBrush));
+    // \plain goes back to the default font and 12 pt.
+    QCOMPARE(formatoDi(doc, QStringLiteral("plainword")).fontPointSize(), 12.0);
+}
+
+void TestRtf::paragrafiEIndenti()
+{
+    const QByteArray rtf = "{\\rtf1\\pard\\qc centred\\par\\pard\\qr right\\par\\pard\\qj\\li720\\ri360\\fi-360\\sb240\\sa120 "
+                           "justified\\par\\pard plain\\par}";
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("centred")), Qt::AlignHCenter);
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("right")), Qt::AlignRight);
+    const QTextBlockFormat j = doc.find(QStringLiteral("justified")).block().blockFormat();
+    QCOMPARE(j.alignment(), Qt::AlignJustify);
+    QCOMPARE(j.leftMargin(), 36.0);
+    QCOMPARE(j.rightMargin(), 18.0);
+    QCOMPARE(j.textIndent(), -18.0);
+    QCOMPARE(j.topMargin(), 12.0);
+    QCOMPARE(j.bottomMargin(), 6.0);
+    const QTextBlockFormat p = doc.find(QStringLiteral("plain")).block().blockFormat();
+    QCOMPARE(p.alignment(), Qt::AlignLeft);
+    QCOMPARE(p.leftMargin(), 0.0);
+}
+
+void TestRtf::fileDiLibreOffice()
+{
+    const QString dir = testsupport::testDataDir() + QStringLiteral("/rtf");
+    const QByteArray rtf = leggiFile(dir + QStringLiteral("/letterhead.rtf"));
+    QVERIFY2(!rtf.isEmpty(), "shared letterhead.rtf missing");
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QCOMPARE(paragrafi(doc.toPlainText()), paragrafi(QString::fromUtf8(leggiFile(dir + QStringLiteral("/letterhead.txt")))));
+    const QTextCharFormat titolo = formatoDi(doc, QStringLiteral("Maglificio"));
+    QCOMPARE(titolo.fontWeight(), int(QFont::Bold));
+    QCOMPARE(titolo.fontPointSize(), 20.0);
+    QCOMPARE(titolo.foreground().color(), QColor(75, 75, 47));
+    QCOMPARE(titolo.fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("Maglificio")), Qt::AlignHCenter);
+    QCOMPARE(formatoDi(doc, QStringLiteral("Via dell")).fontPointSize(), 9.0);
+    QVERIFY(formatoDi(doc, QStringLiteral("Collezione")).fontItalic());
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("Collezione")), Qt::AlignRight);
+}
+
+void TestRtf::fileDiPandoc()
+{
+    const QString dir = testsupport::testDataDir() + QStringLiteral("/rtf");
+    const QByteArray rtf = leggiFile(dir + QStringLiteral("/condizioni-pandoc.rtf"));
+    QVERIFY2(!rtf.isEmpty(), "shared condizioni-pandoc.rtf missing");
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QCOMPARE(paragrafi(doc.toPlainText()),
+             paragrafi(QString::fromUtf8(leggiFile(dir + QStringLiteral("/condizioni-pandoc.txt")))));
+    QCOMPARE(formatoDi(doc, QStringLiteral("CONDIZIONI")).fontPointSize(), 16.0);
+    QCOMPARE(formatoDi(doc, QStringLiteral("2. Consegna")).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatoDi(doc, QStringLiteral("I termini di consegna")).fontWeight() < QFont::Bold);
+    QVERIFY(formatoDi(doc, QStringLiteral("trascorso tale")).fontUnderline());
+}
+
+// A document written here, turned into RTF by LibreOffice, read back to the same text and styles.
+void TestRtf::convertitoDaLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QVERIFY2(!soffice.isEmpty(), "soffice (libreoffice-writer-nogui) is needed for this test");
+    QTemporaryDir tmp;
+    const QString html = tmp.filePath(QStringLiteral("prova.html"));
+    {
+        QFile f(html);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(
+                    "<html><head><meta charset=\"utf-8\"></head><body>"
+                    "<p align=\"center\"><b><font size=\"6\">Condizioni di prova</font></b></p>"
+                    "<p>Primo paragrafo con <i>corsivo</i>, <u>sottolineato</u> e <font color=\"#c00000\">rosso</font>.</p>"
+                    "<p align=\"right\">Città: Forlì – prezzo 12 € «netto» “tra virgolette” ß Ω 中</p>"
+                    "<table border=\"1\"><tr><td>Cella A</td><td>Cella B</td></tr></table>"
+                    "<p>Ultima riga<br>dopo un a capo</p></body></html>")
+                    .toUtf8());
+    }
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), tmp.path()); // a private LibreOffice profile
+    p.setProcessEnvironment(env);
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=file://") + tmp.filePath(QStringLiteral("profilo")),
+                      QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                      QStringLiteral("rtf:Rich Text Format"), QStringLiteral("--outdir"),
+                      tmp.path(), html});
+    QVERIFY(p.waitForFinished(180000));
+    const QByteArray rtf = leggiFile(tmp.filePath(QStringLiteral("prova.rtf")));
+    QVERIFY2(rtf.startsWith("{\\rtf"), p.readAllStandardError().constData());
+
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    const QStringList testo = paragrafi(doc.toPlainText());
+    QCOMPARE(testo.value(0), QStringLiteral("Condizioni di prova"));
+    QVERIFY(testo.contains(QStringLiteral("Primo paragrafo con corsivo, sottolineato e rosso.")));
+    QVERIFY(testo.contains(QStringLiteral("Città: Forlì – prezzo 12 € «netto» “tra virgolette” ß Ω 中")));
+    QVERIFY(testo.contains(QStringLiteral("Cella A")));
+    QVERIFY(testo.contains(QStringLiteral("Cella B")));
+    QVERIFY(testo.contains(QStringLiteral("Ultima riga")));
+    QVERIFY(testo.contains(QStringLiteral("dopo un a capo")));
+
+    QCOMPARE(formatoDi(doc, QStringLiteral("Condizioni di prova")).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatoDi(doc, QStringLiteral("Condizioni di prova")).fontPointSize() > 16);
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("Condizioni di prova")), Qt::AlignHCenter);
+    QVERIFY(formatoDi(doc, QStringLiteral("corsivo")).fontItalic());
+    QVERIFY(formatoDi(doc, QStringLiteral("sottolineato")).fontUnderline());
+    QCOMPARE(formatoDi(doc, QStringLiteral("rosso")).foreground().color(), QColor(0xc0, 0, 0));
+    QVERIFY(formatoDi(doc, QStringLiteral("Primo")).fontWeight() < QFont::Bold);
+    QCOMPARE(allineamentoDi(doc, QStringLiteral("Città")), Qt::AlignRight);
+}
+
+// Damaged files a reader must get through with what it could read.
+void TestRtf::ingressiOstili()
+{
+    const QList<QByteArray> casi = {
+        "{\\rtf1 abc",                                   // never closed
+        "{\\rtf1 a}}}}}b",                               // too many closing braces
+        "{\\rtf1 \\",                                    // a lone backslash at the end
+        "{\\rtf1 \\'",                                   // a hex escape cut short
+        "{\\rtf1 \\'zz ok}",                             // not hex
+        "{\\rtf1 \\u",                                   // \u without a number
+        "{\\rtf1 \\u99999999999999999999 x}",            // a number beyond any range
+        "{\\rtf1 \\bin999999999 x}",                     // binary longer than the file
+        "{\\rtf1 \\uc999999 \\u233 abc}",                // absurd fallback count
+        "{\\rtf1 \\fs-5 \\fs999999999 x}",               // sizes out of range
+        "{\\rtf1{\\colortbl;\\red999\\green-3;}\\cf1 x\\cf77 y}", // colour beyond the table
+        "{\\rtf1 \\f99 unknown font}",
+        "{\\rtf1{\\fonttbl{\\f0",                        // font table cut short
+        "{\\rtf1 " + QByteArray(5000, 'a') + "}",
+        "{\\rtf1\\" + QByteArray(5000, 'z') + "123 x}", // a control word longer than any
+    };
+    for (const QByteArray& rtf : casi) {
+        QTextDocument doc;
+        QVERIFY(LettoreRtf::leggi(rtf, doc));
+        doc.setTextWidth(8000);
+        QVERIFY(doc.size().height() >= 0);
+    }
+    // Nesting far deeper than any word processor writes, then text.
+    QByteArray profondo = "{\\rtf1 ";
+    profondo += QByteArray(200000, '{') + "deep" + QByteArray(200000, '}') + "after}";
+    QCOMPARE(testoDi(profondo), QStringLiteral("deepafter"));
+}
+
+// Inputs the fuzzer found or that stand for the damage it looks for: each must read without fault.
+void TestRtf::fixtureDelFuzzer()
+{
+    const QDir dir(testsupport::sourceDir() + QStringLiteral("/tests/app/fixtures/rtf-crash"));
+    QVERIFY2(dir.exists(), "fixture folder tests/app/fixtures/rtf-crash missing");
+    const QStringList file = dir.entryList(QDir::Files);
+    QVERIFY2(!file.isEmpty(), "fixture folder tests/app/fixtures/rtf-crash is empty");
+    for (const QString& nome : file) {
+        const QByteArray dati = leggiFile(dir.filePath(nome));
+        QTextDocument doc;
+        if (!LettoreRtf::leggi(dati, doc))
+            LettoreRtf::leggi(QByteArray("{\\rtf1 ") + dati, doc);
+        doc.setTextWidth(8000);
+        QVERIFY2(doc.size().height() >= 0, qPrintable(nome));
+    }
+}
+
+QTEST_MAIN(TestRtf)
+#include "tst_rtf.moc"

@@ -1,0 +1,435 @@
+// The printed order: the document model, the PDF as a reader sees it, the page images, and the
+// command line that writes it without a display.
+#include "StampaFixture.h"
+
+#include "data/Database.h"
+#include "print/StampaOrdine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <optional>
+
+using stampatest::Cartella;
+using stampatest::Riga;
+using stampatest::pagineDelPdf;
+using Testo = DocumentoStampa::Testo;
+
+namespace {
+
+QStringList testiDi(const DocumentoStampa& doc, int pagina)
+{
+    QStringList out;
+    for (const Testo& t : doc.testiPagina(pagina))
+        out << t.testo;
+    return out;
+}
+
+QStringList tuttiITesti(const DocumentoStampa& doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        out << testiDi(doc, p);
+    return out;
+}
+
+std::optional<Testo> trova(const DocumentoStampa& doc, const QString& testo, int* pagina = nullptr)
+{
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        for (const Testo& x : doc.testiPagina(p))
+            if (x.testo == testo) {
+                if (pagina)
+                    *pagina = p;
+                return x;
+            }
+    return std::nullopt;
+}
+
+
+// pdftoppm page images for review under build/test/screenshots/print/.
+void immagine(const QString& pdf, int pagina, const QString& nome)
+{
+    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/print");
+    QDir().mkpath(dir);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                        QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(pagina),
+                                        QStringLiteral("-l"), QString::number(pagina), pdf, dir + QLatin1Char('/') + nome});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFile::exists(dir + QLatin1Char('/') + nome + QStringLiteral(".png")));
+}
+
+QString programma()
+{
+    return testsupport::buildDir() + QStringLiteral("/bin/ordivo");
+}
+
+} // namespace
+
+class TestStampaOrdine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void testataDaArchivio();
+    void sessantaRigheInGruppiDiTaglie();
+    void datiOrdineEClienteInInglese();
+    void soloRigheSalvateEOrdineVuoto();
+    void articoloSenzaTaglie();
+    void descrizioniTagliate();
+    void fileRtfMancantiOGuasti();
+    void cartaLetterEA4();
+    void pdfLettoEImmagini_data();
+    void pdfLettoEImmagini();
+    void rigaDiComando();
+};
+
+void TestStampaOrdine::testataDaArchivio()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}},
+             QStringLiteral("Consegnare al mattino"));
+    QString messaggio;
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("42"), &messaggio);
+    QVERIFY2(t, qPrintable(messaggio));
+    QCOMPARE(t->numero, QStringLiteral("000042"));
+    QCOMPARE(t->dataOrdine, QStringLiteral("31/03/2027")); // day 83000 from 31/12/1799
+    QCOMPARE(t->stagione, QStringLiteral("Primavera Estate 2027"));
+    QCOMPARE(t->agente, QStringLiteral("Rossi Mario"));
+    QCOMPARE(t->listino, QStringLiteral("Listino base"));
+    QCOMPARE(t->consegna, QStringLiteral("Gennaio"));
+    QCOMPARE(t->codiceCliente, QStringLiteral("C001"));
+    QCOMPARE(t->cliente, QStringLiteral("Rossi Abbigliamento"));
+    QCOMPARE(t->localita, QStringLiteral("Milano"));
+    QCOMPARE(t->codiceFiscale, QStringLiteral("RSSMRA70A01F205X"));
+    QCOMPARE(t->pagamento, QStringLiteral("Ri.Ba. 60 gg"));
+    QCOMPARE(t->note, QStringLiteral("Consegnare al mattino")); // without the stored CR LF
+
+    QVERIFY(!caricaTestataStampa(c.g, QStringLiteral("999"), &messaggio));
+    QCOMPARE(messaggio, QStringLiteral("Ordine 000999 inesistente"));
+    c.g.gLingua = QStringLiteral("IN");
+    QVERIFY(!caricaTestataStampa(c.g, QStringLiteral("999"), &messaggio));
+    QCOMPARE(messaggio, QStringLiteral("Order 000999 does not exist"));
+}
+
+void TestStampaOrdine::sessantaRigheInGruppiDiTaglie()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000007"), c.righeSessanta(), QStringLiteral("Nota di prova"));
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("000007"));
+    QVERIFY(t);
+    QStringList avvisi;
+    c.g.gTipoTaglia = QStringLiteral("T1"); // printing starts a size group whatever was cached
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QVERIFY2(avvisi.isEmpty(), qPrintable(avvisi.join('\n')));
+
+    const int n = doc->numeroPagine();
+    QVERIFY2(n >= 3, qPrintable(QString::number(n))); // rows over two pages at least, then the conditions
+    for (int p = 0; p < n; ++p) {
+        const bool condizioni = p == n - 1;
+        QCOMPARE(doc->pagine()[p].conPiede, !condizioni);
+        const QStringList testi = testiDi(*doc, p);
+        QCOMPARE(testi.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(n)), true);
+        // The signature line: 150 blanks, then the line to sign, on one line.
+        const QString firma = QString(150, QLatin1Char(' '))
+                              + QStringLiteral("Firma del committente / Customer's signature  _____________________________________ ");
+        QCOMPARE(testi.contains(firma), !condizioni);
+        QCOMPARE(testi.filter(QStringLiteral("Timbro e firma del cliente per accettazione")).size(), condizioni ? 0 : 1);
+    }
+    QVERIFY(doc->testoPagina(n - 1).contains(QStringLiteral("CONDIZIONI GENERALI DI VENDITA")));
+    QVERIFY(doc->testoPagina(n - 1).contains(QStringLiteral("11. Supplementi d'ordine.")));
+    QVERIFY(doc->testoPagina(0).contains(QStringLiteral("CONFEZIONI BERTOLINI")));
+
+    // Walk the rows in print order: a size-label row opens each size group, also when T1 comes back.
+    QStringList sequenza;
+    int righe = 0;
+    for (const QString& s : tuttiITesti(*doc)) {
+        if (s == QLatin1String("40") || s == QLatin1String("XS"))
+            sequenza << s;
+        if (s == QLatin1String("AB120") || s == QLatin1String("MG200")) {
+            ++righe;
+            if (sequenza.isEmpty() || sequenza.last() != s)
+                sequenza << s;
+        }
+    }
+    QCOMPARE(righe, 60);
+    QCOMPARE(sequenza, (QStringList{"40", "AB120", "XS", "MG200", "40", "AB120"}));
+    // The size labels: bold, 6 pt, number alignment; 13 of them (size 14 "66" never prints).
+    const std::optional<Testo> etichetta = trova(*doc, QStringLiteral("64"));
+    QVERIFY(etichetta);
+    QVERIFY(etichetta->carattere.bold());
+    QCOMPARE(etichetta->carattere.pixelSize(), 120);
+    QVERIFY(etichetta->allineamento & Qt::AlignRight);
+    QVERIFY(!trova(*doc, QStringLiteral("66")));
+
+    // Row 1: quantities 1, (0 → empty), 2, …, 7 in size 13; 9 in size 14 is not printed; total 19.
+    int pagina = -1;
+    const std::optional<Testo> colore = trova(*doc, QStringLiteral("001"), &pagina);
+    QVERIFY(colore);
+    QStringList rigaUno;
+    for (const Testo& x : doc->testiPagina(pagina))
+        if (qAbs(x.riquadro.center().y() - colore->riquadro.center().y()) < 1)
+            rigaUno << x.testo;
+    QCOMPARE(rigaUno, (QStringList{"AB120", "Descrizione articolo", "001", "Colore 0", "1", "2", "7", "19", "100.5"}));
+    QVERIFY(!rigaUno.contains(QStringLiteral("0")));
+    QVERIFY(!rigaUno.contains(QStringLiteral("9")));
+
+    // Totals: 19 + 59 × 3 = 196 pieces, 196 × 100.5 = 19,698.00.
+    QVERIFY(trova(*doc, QStringLiteral("Totale")));
+    const std::optional<Testo> quantita = trova(*doc, QStringLiteral("196"));
+    QVERIFY(quantita);
+    QVERIFY(quantita->carattere.bold());
+    QVERIFY(trova(*doc, QStringLiteral("19,698.00")));
+    QVERIFY(trova(*doc, QStringLiteral("Note Ordine")));
+    QVERIFY(trova(*doc, QStringLiteral("          Nota di prova")));
+    // The gTipoTaglia cache holds the last group's type afterwards.
+    QCOMPARE(c.g.gTipoTaglia, QStringLiteral("T1"));
+}
+
+void TestStampaOrdine::datiOrdineEClienteInInglese()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}});
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("000042"));
+    QVERIFY(t);
+    struct Caso
+    {
+        const char* lingua;
+        QStringList presenti;
+        QStringList assenti;
+    };
+    const QList<Caso> casi = {
+        {"IT",
+         {"Data Ordine", "N° Ordine", "Agente", "Consegna", "Listino", "Cliente", "Indirizzo", "Loc.", "Cap", "Tel.",
+          "P.IVA", "C.F", "Pag.", "Dettaglio Ordine", "Art.", "Desc. Articolo", "Quantità x taglie", " € ", "Note Ordine"},
+         {"Order Date", "Custom.", "VAT"}},
+        {"IN",
+         {"Order Date", "N° Order", "Agent", "Delivery", "Price List", "Custom.", "Address", "Loc.", "Zip Code", "Phone",
+          "VAT", "Pay.", "Order Details ", "Prod.", "Desc. Prod", "Qty x size", "Note Ordine"},
+         {"Data Ordine", "Cliente", "P.IVA", "C.F", "Dettaglio Ordine"}},
+    };
+    for (const Caso& caso : casi) {
+        c.g.gLingua = QString::fromLatin1(caso.lingua);
+        const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4));
+        const QStringList testi = tuttiITesti(*doc);
+        for (const QString& s : caso.presenti)
+            QVERIFY2(testi.contains(s), qPrintable(QString::fromLatin1(caso.lingua) + ": " + s));
+        for (const QString& s : caso.assenti)
+            QVERIFY2(!testi.contains(s), qPrintable(QString::fromLatin1(caso.lingua) + ": " + s));
+        QCOMPARE(testi.count(QStringLiteral("Page 1 of 2")), 1);
+        if (QLatin1String(caso.lingua) == QLatin1String("IN"))
+            QCOMPARE(testi.count(QStringLiteral("VAT")), 2); // row 7 reads "VAT" like row 6
+        // The customer line: code, two blanks, name, bold; the order number bold, 9 pt.
+        const std::optional<Testo> cliente = trova(*doc, QStringLiteral("C001  Rossi Abbigliamento"));
+        QVERIFY(cliente);
+        QVERIFY(cliente->carattere.bold());
+        QCOMPARE(cliente->carattere.pixelSize(), 180);
+        const std::optional<Testo> numero = trova(*doc, QStringLiteral("000042"));
+        QVERIFY(numero->carattere.bold());
+        const std::optional<Testo> stagione = trova(*doc, QStringLiteral("Primavera Estate 2027"));
+        QVERIFY(stagione->carattere.bold());
+        QVERIFY(stagione->riquadro.width() > 6000); // spans the four columns
+        // Labels and values of the customer block stand right of the order data.
+        QVERIFY2(cliente->riquadro.left() >= 900 + 5200 + 800, qPrintable(QString::number(cliente->riquadro.left())));
+        // The rows never print over the customer block.
+        const std::optional<Testo> pagamento = trova(*doc, QStringLiteral("Ri.Ba. 60 gg"));
+        const std::optional<Testo> articolo = trova(*doc, QStringLiteral("AB120"));
+        QVERIFY(articolo->riquadro.top() >= pagamento->riquadro.bottom());
+    }
+}
+
+void TestStampaOrdine::soloRigheSalvateEOrdineVuoto()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000005"), {});
+    {
+        Database db(c.g.fileOrdini());
+        db.execute(QStringLiteral("INSERT INTO Temp_ordnetc (NETT_RIFORDINE, NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, TOTALEQTA,"
+                                  " NETC_PREZZO) VALUES ('000005', '001', 'AB120', 'XYZ', '3', 10)"));
+    }
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("5"));
+    QVERIFY(t);
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QVERIFY(avvisi.isEmpty());
+    QCOMPARE(doc->numeroPagine(), 2);
+    QVERIFY(!trova(*doc, QStringLiteral("XYZ"))); // the working copy is not the order
+    QVERIFY(trova(*doc, QStringLiteral("Totale")));
+    QVERIFY(trova(*doc, QStringLiteral("0")));
+    QVERIFY(trova(*doc, QStringLiteral("0.00")));
+}
+
+void TestStampaOrdine::articoloSenzaTaglie()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000006"),
+             {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10},
+              Riga{QStringLiteral("ZZ999"), QStringLiteral("002"), {QStringLiteral("2")}, 5},
+              Riga{QStringLiteral("ZZ999"), QStringLiteral("003"), {QStringLiteral("3")}, 5},
+              Riga{QStringLiteral("AB120"), QStringLiteral("004"), {QStringLiteral("4")}, 10}});
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("6"));
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    // The size lookup's own message, once, and every row printed; the article without sizes opens no
+    // group, so AB120 coming back after it needs none either.
+    QCOMPARE(avvisi, QStringList{QStringLiteral("Nessuna taglia per l'articolo selezionato!")});
+    const QStringList testi = tuttiITesti(*doc);
+    QCOMPARE(testi.count(QStringLiteral("ZZ999")), 2);
+    QCOMPARE(testi.count(QStringLiteral("40")), 1);
+    QVERIFY(testi.contains(QStringLiteral("004")));
+}
+
+// Descriptions are cut to 20 and 8 characters, never inside a character.
+void TestStampaOrdine::descrizioniTagliate()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000010"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10},
+                                       Riga{QStringLiteral("AB120"), QStringLiteral("002"), {QStringLiteral("1")}, 10}});
+    Database(c.g.fileOrdini())
+        .execute(QStringLiteral("UPDATE ORDNETC SET DESC_ART = ?1, DESC_Col = ?2 WHERE NETC_PROGRESSIVO = '001'"),
+                 {QStringLiteral("  Giacca lana cotta \U0001F9E5 blu  "), QStringLiteral("Blu notte profondo")});
+    Database(c.g.fileOrdini())
+        .execute(QStringLiteral("UPDATE ORDNETC SET DESC_ART = ?1, DESC_Col = ?2 WHERE NETC_PROGRESSIVO = '002'"),
+                 {QStringLiteral("Giacca lana cotta 1\U0001F9E5"), QStringLiteral("Verde \U0001F33F")});
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("10"));
+    const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4));
+    const QStringList testi = tuttiITesti(*doc);
+    QVERIFY(testi.contains(QStringLiteral("Giacca lana cotta \U0001F9E5")));
+    QVERIFY(testi.contains(QStringLiteral("Blu nott")));
+    QVERIFY(testi.contains(QStringLiteral("Giacca lana cotta 1"))); // the emoji would be cut in half
+    QVERIFY(testi.contains(QStringLiteral("Verde \U0001F33F")));
+}
+
+void TestStampaOrdine::fileRtfMancantiOGuasti()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000008"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}});
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("8"));
+    QVERIFY(QFile::remove(c.g.file(QStringLiteral("ditta.rtf"))));
+    {
+        QFile f(c.g.file(QStringLiteral("condizioni.rtf")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("this is not rich text");
+    }
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QCOMPARE(avvisi.size(), 2);
+    QVERIFY(avvisi[0].contains(QStringLiteral("\"ditta.rtf\" manca o non è leggibile")));
+    QVERIFY(avvisi[0].contains(QStringLiteral("\"ditta.rtf\" is missing or unreadable")));
+    QVERIFY(avvisi[1].contains(QStringLiteral("\"condizioni.rtf\"")));
+    // The rest prints: order data, rows, footer, an empty conditions page, page numbers.
+    QCOMPARE(doc->numeroPagine(), 2);
+    QVERIFY(trova(*doc, QStringLiteral("000008")));
+    QVERIFY(trova(*doc, QStringLiteral("Page 2 of 2")));
+    QVERIFY(!doc->testoPagina(0).contains(QStringLiteral("BERTOLINI")));
+    QVERIFY(doc->pagine()[0].conPiede);
+}
+
+// The layout fits A4 and Letter: nothing beyond the paper's right edge or into the bottom margin
+// but the footer and the page number.
+void TestStampaOrdine::cartaLetterEA4()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000009"), c.righeSessanta());
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("9"));
+    for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter}) {
+        const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(id));
+        const double larghezza = doc->larghezzaPagina();
+        for (int p = 0; p < doc->numeroPagine(); ++p)
+            for (const auto& e : doc->pagine()[p].elementi) {
+                if (const auto* x = std::get_if<Testo>(&e)) {
+                    QVERIFY2(x->riquadro.right() <= larghezza, qPrintable(x->testo));
+                    QVERIFY2(x->riquadro.bottom() <= doc->altezzaPagina(), qPrintable(x->testo));
+                }
+                if (const auto* l = std::get_if<DocumentoStampa::Linea>(&e))
+                    QCOMPARE(l->a.x(), 11482.0);
+            }
+        QVERIFY(doc->numeroPagine() >= 3);
+    }
+}
+
+void TestStampaOrdine::pdfLettoEImmagini_data()
+{
+    QTest::addColumn<QString>("lingua");
+    QTest::newRow("it") << QStringLiteral("IT");
+    QTest::newRow("en") << QStringLiteral("IN");
+}
+
+void TestStampaOrdine::pdfLettoEImmagini()
+{
+    QFETCH(QString, lingua);
+    Cartella c;
+    c.g.gLingua = lingua;
+    c.ordine(QStringLiteral("000042"), c.righeSessanta(), QStringLiteral("Consegnare al mattino"));
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("42"));
+    const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4));
+    const QString pdf = c.tmp.filePath(QStringLiteral("ordine.pdf"));
+    QString errore;
+    QVERIFY2(doc->scriviPdf(pdf, &errore), qPrintable(errore));
+
+    const QStringList pagine = pagineDelPdf(pdf);
+    const int n = doc->numeroPagine();
+    QCOMPARE(pagine.size(), n);
+    const QString prima = pagine[0];
+    for (const char* s : {"CONFEZIONI BERTOLINI", "000042", "Primavera Estate 2027", "Rossi Mario", "Rossi Abbigliamento",
+                          "Via Roma 1", "Milano", "RSSMRA70A01F205X", "AB120", "Timbro e firma del cliente per accettazione"})
+        QVERIFY2(prima.contains(QString::fromUtf8(s)), s);
+    QVERIFY(prima.contains(lingua == QLatin1String("IN") ? QStringLiteral("Order Date") : QStringLiteral("Data Ordine")));
+    for (int p = 0; p < n; ++p)
+        QVERIFY2(pagine[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(n)), qPrintable(QString::number(p)));
+    QVERIFY(pagine[n - 2].contains(QStringLiteral("Consegnare al mattino")));
+    QVERIFY(pagine[n - 2].contains(QStringLiteral("19,698.00")));
+    QVERIFY(pagine[n - 1].contains(QStringLiteral("CONDIZIONI GENERALI DI VENDITA")));
+    QVERIFY(!pagine[n - 1].contains(QStringLiteral("Timbro e firma")));
+
+    const QString suffisso = lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it");
+    immagine(pdf, 1, QStringLiteral("ordine-%1-pagina1").arg(suffisso));
+    immagine(pdf, n, QStringLiteral("ordine-%1-condizioni").arg(suffisso));
+}
+
+// `ordivo --data-dir DIR --pdf N OUT.pdf` with no display at all.
+void TestStampaOrdine::rigaDiComando()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), c.righeSessanta());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    auto esegui = [&](const QStringList& argomenti, QString* errori) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(programma(), argomenti);
+        if (!p.waitForFinished(120000))
+            return -1;
+        *errori = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    };
+    const QString out = c.tmp.filePath(QStringLiteral("uscita.pdf"));
+    QString errori;
+    QCOMPARE(esegui({QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("42"), out}, &errori), 0);
+    const QStringList pagine = pagineDelPdf(out);
+    QVERIFY(pagine.size() >= 3);
+    QVERIFY(pagine[0].contains(QStringLiteral("000042")));
+    QVERIFY(pagine[0].contains(QStringLiteral("Page 1 of %1").arg(pagine.size())));
+
+    // Unknown order: status 1, a message, no file.
+    const QString altro = c.tmp.filePath(QStringLiteral("altro.pdf"));
+    QCOMPARE(esegui({QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("777"), altro}, &errori), 1);
+    QVERIFY2(errori.contains(QStringLiteral("Ordine 000777 inesistente")), qPrintable(errori));
+    QVERIFY(!QFile::exists(altro));
+    // Unwritable output.
+    const QString rotto = c.tmp.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    QCOMPARE(esegui({QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("42"), rotto}, &errori), 1);
+    QVERIFY2(errori.contains(QStringLiteral("Cannot write the PDF")), qPrintable(errori));
+    // Missing arguments.
+    QCOMPARE(esegui({QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("42")}, &errori), 1);
+    QVERIFY(errori.contains(QStringLiteral("Usage")));
+}
+
+QTEST_MAIN(TestStampaOrdine)
+#include "tst_stampaordine.moc"
