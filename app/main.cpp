@@ -39,8 +39,17 @@ int runHeadless(int argc, char** argv)
                                     .arg(dataDir, error)));
         return 1;
     }
-    if (hasArgument(argc, argv, "--update"))
+    if (hasArgument(argc, argv, "--update")) {
+        // The run replaces databases the windowed program may have open: never beside it.
+        IstanzaUnica istanza(dataDir);
+        if (!istanza.acquisisci()) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Ordivo è già in uso su %1: chiuderlo prima dell'aggiornamento. / Ordivo is running on %1: close it before the update.")
+                                        .arg(dataDir)));
+            return 1;
+        }
         return aggiornaDaRigaDiComando(dataDir, QCoreApplication::arguments());
+    }
     // --prepare-only: make the data folder, start nothing.
     return 0;
 }

@@ -745,9 +745,10 @@ TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo)
     return t;
 }
 
-bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
+namespace {
+
+bool taglieStampa(Globali& g, Database* db, const QString& articolo, QString* messaggio)
 {
-    std::optional<Database> db = apriAnagrafica(g);
     if (!db) {
         imposta(messaggio, g.testo(QStringLiteral("Errore connessione database "), QStringLiteral("Connection database error ")));
         return false;
@@ -777,6 +778,22 @@ bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
             g.gTaglieStampa[k - 1] = taglie.text(ordinal).trimmed();
     }
     return true;
+}
+
+} // namespace
+
+bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
+{
+    std::optional<Database> db = apriAnagrafica(g);
+    return taglieStampa(g, db ? &*db : nullptr, articolo, messaggio);
+}
+
+TaglieStampa::TaglieStampa(const Globali& g) : m_db(apriAnagrafica(g)) {}
+TaglieStampa::~TaglieStampa() = default;
+
+bool TaglieStampa::CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
+{
+    return taglieStampa(g, m_db ? &*m_db : nullptr, articolo, messaggio);
 }
 
 QString MostraTaglie(const Globali& g, const QString& articolo)

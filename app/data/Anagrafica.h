@@ -97,6 +97,17 @@ TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo);
 // Size names for the printed order (13 of them, in g.gTaglieStampa, 16 entries). True only when the
 // article's size type differs from the cached g.gTipoTaglia.
 bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio = nullptr);
+// The same over one connection kept open for many articles (the printed order asks row by row).
+class TaglieStampa
+{
+public:
+    explicit TaglieStampa(const Globali& g);
+    ~TaglieStampa();
+    bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio = nullptr);
+
+private:
+    std::optional<Database> m_db;
+};
 
 // The text the colour consultation appends to its caption: "  Taglie: S M L" / " Nessuna taglia".
 QString MostraTaglie(const Globali& g, const QString& articolo);

@@ -255,8 +255,10 @@ bool CorpoOrdine::lega(Legame legame, const QString& numero)
         s.parametri = {formatoZeri(static_cast<qlonglong>(valOf(numero.trimmed())), 6)};
     } else {
         s.tabella = QStringLiteral("Temp_ordnetc");
+        // Rows added while a stored order is changed have no position yet: they follow the stored
+        // ones, in the order typed, as the save numbers them.
         if (legame == Legame::Modifica)
-            s.ordine = QStringLiteral("NETC_PROGRESSIVO");
+            s.ordine = QStringLiteral("NETC_PROGRESSIVO IS NULL, NETC_PROGRESSIVO");
     }
     m_dati.setRecordSource(s);
     m_dati.setReadOnly(legame == Legame::SolaLettura);

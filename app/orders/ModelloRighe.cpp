@@ -145,8 +145,27 @@ void ModelloRighe::aggiornaRiga(int row)
     emit dataChanged(index(row, 0), index(row, colonneGriglia - 1));
 }
 
-void ModelloRighe::rigaRimossa(int row)
+void ModelloRighe::eliminaRiga(int row)
 {
-    beginRemoveRows(QModelIndex(), row, row);
-    endRemoveRows();
+    if (row < 0 || row >= righeDati())
+        return;
+    // Deleting is rare: the grid is simply read again, whether the delete went through or not.
+    beginResetModel();
+    try {
+        if (m_dati.bookmarkAt(row) != 0)
+            m_dati.deleteAt(row);
+        else
+            m_dati.cancelUpdate(row);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void ModelloRighe::rigaRimossa(int)
+{
+    // The record is gone already, so only a reset keeps the view's rows honest.
+    beginResetModel();
+    endResetModel();
 }

@@ -40,7 +40,10 @@ public:
     // After the control was read again, or changed underneath.
     void ricarica();
     void aggiornaRiga(int row);
-    // A record of the control went away (deleted or its add cancelled).
+    // Deletes the record of a row from the working copy and from the grid. Throws DbError, the row
+    // then stays.
+    void eliminaRiga(int row);
+    // A record already taken out of the control (deleteAt, cancelUpdate): the grid reads it again.
     void rigaRimossa(int row);
 
 private:

@@ -46,6 +46,31 @@ bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QString
     return true;
 }
 
+<<<<<<< HEAD
+=======
+// The first `n` characters, never cutting a character written as a surrogate pair in two.
+QString inizio(const QString& testo, int n)
+{
+    if (testo.size() <= n)
+        return testo;
+    if (n > 0 && testo.at(n - 1).isHighSurrogate())
+        --n;
+    return testo.left(n);
+}
+
+// Cell with the text alignment of the order layout.
+void scrivi(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
+            Allineamento all = AllineamentoTesto, int span = 1)
+{
+    CellaStampa& cella = t.cella(r, c);
+    cella.testo = testo;
+    cella.dimensione = punti;
+    cella.grassetto = grassetto;
+    cella.allineamento = all;
+    cella.span = span;
+}
+
+>>>>>>> main
 } // namespace
 
 QString testoPiedeOrdine()
@@ -225,11 +250,12 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             QStringLiteral("^900|^2060|^610|^970|384|384|384|384|384|384|384|384|384|384|384|384|374|^500|^650"),
             QStringLiteral("||||||||||||||||||||"));
         t.setRighe(righe.recordCount());
+        TaglieStampa taglie(g); // one connection for all the rows
         int r = 0;
         for (righe.moveFirst(); !righe.eof(); righe.moveNext()) {
             const QString articolo = righe.text(QStringLiteral("netc_Articolo"));
             QString messaggio;
-            if (CaricaTaglieStampa(g, articolo, &messaggio)) {
+            if (taglie.CaricaTaglieStampa(g, articolo, &messaggio)) {
                 for (int c = 1; c <= 19; ++c) {
                     const QString etichetta = c >= 5 && c <= 17 ? g.gTaglieStampa.value(c - 5) : QString();
                     scriviCella(t, r, c, etichetta, 6, true, AllineamentoNumero);
@@ -239,10 +265,17 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             } else {
                 aggiungiAvviso(avvisi, messaggio);
             }
+<<<<<<< HEAD
             scriviCella(t, r, 1, articolo.trimmed(), 7, false);
             scriviCella(t, r, 2, righe.text(QStringLiteral("DESC_ART")).trimmed().left(20), 7, false);
             scriviCella(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
             scriviCella(t, r, 4, righe.text(QStringLiteral("DESC_Col")).trimmed().left(8), 7, false);
+=======
+            scrivi(t, r, 1, articolo.trimmed(), 7, false);
+            scrivi(t, r, 2, inizio(righe.text(QStringLiteral("DESC_ART")).trimmed(), 20), 7, false);
+            scrivi(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
+            scrivi(t, r, 4, inizio(righe.text(QStringLiteral("DESC_Col")).trimmed(), 8), 7, false);
+>>>>>>> main
             for (int k = 1; k <= 13; ++k) {
                 const QString q = righe.text(QStringLiteral("NETC_QTATAGLIE%1").arg(k));
                 scriviCella(t, r, 4 + k, valOf(q) == 0 ? QString() : q.trimmed(), 7, false, AllineamentoNumero);

@@ -4,14 +4,29 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 
+#include "CartellaProva.h"
 #include "TestFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace stampatest {
+
+// The pages of a PDF as a reader sees them (pdftotext, layout kept); empty when it cannot be read.
+inline QStringList pagineDelPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
+        pagine.removeLast();
+    return pagine;
+}
 
 inline const char* kAnagrafica = R"SQL(
 INSERT INTO ditte (Ditta, ragSociale) VALUES ('01', 'Confezioni Bertolini');
@@ -49,25 +64,12 @@ struct Cartella
 
     Cartella()
     {
-        const QString ordini = tmp.filePath(QStringLiteral("Ordini.mdb"));
-        if (!QFile::copy(testsupport::assetDir() + QStringLiteral("/Ordini.mdb"), ordini))
-            qFatal("delivered Ordini.mdb missing");
-        QFile::setPermissions(ordini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile schema(testsupport::sourceDir() + QStringLiteral("/assets/anagrafica.sql"));
-        if (!schema.open(QIODevice::ReadOnly))
-            qFatal("assets/anagrafica.sql missing");
-        Database db(tmp.filePath(QStringLiteral("Anagrafica.mdb")), Database::Mode::Create);
-        db.executeScript(QString::fromUtf8(schema.readAll()));
-        db.executeScript(QString::fromUtf8(kAnagrafica));
+        provacartella::prepara(tmp, kAnagrafica, g);
         for (const char* nome : {"ditta.rtf", "condizioni.rtf"})
             QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/") + QLatin1String(nome),
                         tmp.filePath(QLatin1String(nome)));
-        Database o(ordini);
+        Database o(g.fileOrdini());
         o.execute(QStringLiteral("UPDATE settaggi SET Ditta='01', Agente='A1', Stagione='PE27'"));
-        g.dataDir = tmp.path();
-        g.gDitta = QStringLiteral("01");
-        g.gAgente = QStringLiteral("A1");
-        g.gStagione = QStringLiteral("PE27");
     }
 
     // A stored order: header, rows (numbered 001, 002, …) and one note.

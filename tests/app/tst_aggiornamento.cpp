@@ -5,6 +5,7 @@
 #include "FlatButton.h"
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
+#include "shell/IstanzaUnica.h"
 #include "shell/Lingua.h"
 #include "shell/MessageBox.h"
 #include "shell/frmAggiorna.h"
@@ -627,19 +628,26 @@ private slots:
         QTest::addColumn<QStringList>("argomenti");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("uscita");
-        QTest::newRow("orders") << QStringList{QStringLiteral("Ordini")} << "" << 0;
-        QTest::newRow("both") << QStringList{QStringLiteral("Entrambi")} << "" << 0;
-        QTest::newRow("wrong password") << QStringList{QStringLiteral("Entrambi")} << "no" << 1;
-        QTest::newRow("unknown type") << QStringList{QStringLiteral("Tutto")} << "" << 2;
+        QTest::addColumn<bool>("inUso");
+        QTest::newRow("orders") << QStringList{QStringLiteral("Ordini")} << "" << 0 << false;
+        QTest::newRow("both") << QStringList{QStringLiteral("Entrambi")} << "" << 0 << false;
+        QTest::newRow("wrong password") << QStringList{QStringLiteral("Entrambi")} << "no" << 1 << false;
+        QTest::newRow("unknown type") << QStringList{QStringLiteral("Tutto")} << "" << 2 << false;
+        QTest::newRow("program running") << QStringList{QStringLiteral("Entrambi")} << "" << 1 << true;
     }
     void rigaDiComando()
     {
         QFETCH(QStringList, argomenti);
         QFETCH(QString, password);
         QFETCH(int, uscita);
+        QFETCH(bool, inUso);
         Scena sc(QStringList{QStringLiteral("--ready")}, 3, password.isEmpty() ? QStringLiteral("kel-vontra") : password);
         QVERIFY(sc.s.avviato());
         auto& [s, tmp, dir] = sc;
+        // The windowed program holds this lock while it runs.
+        IstanzaUnica finestre(dir);
+        if (inUso)
+            QVERIFY(finestre.acquisisci());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -653,8 +661,11 @@ private slots:
         QCOMPARE(p.exitCode(), uscita);
         QCOMPARE(out.contains(QStringLiteral("AGGIORNAMENTO COMPLETATO!\n")), uscita == 0);
         QCOMPARE(stato(dir, QStringLiteral("000001")).first, uscita != 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
         if (password == QLatin1String("no"))
-            QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Password errata. [12014]")));
+            QVERIFY(err.contains(QStringLiteral("Password errata. [12014]")));
+        if (inUso)
+            QVERIFY(err.contains(QStringLiteral("Ordivo is running")));
     }
 };
 

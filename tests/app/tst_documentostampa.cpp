@@ -2,6 +2,8 @@
 #include "data/Formati.h"
 #include "print/DocumentoStampa.h"
 
+#include "StampaFixture.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +17,7 @@
 namespace {
 
 using Testo = DocumentoStampa::Testo;
+using stampatest::pagineDelPdf;
 
 std::optional<Testo> trova(const DocumentoStampa& doc, int pagina, const QString& testo)
 {
@@ -24,18 +27,6 @@ std::optional<Testo> trova(const DocumentoStampa& doc, int pagina, const QString
     return std::nullopt;
 }
 
-// Pages of a PDF as pdftotext reads them.
-QStringList pagineDelPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
-        pagine.removeLast();
-    return pagine;
-}
 
 } // namespace
 

@@ -55,15 +55,9 @@ FlatButton* bottone(QWidget& w, const char* nome)
     return b;
 }
 
-int pagineDelPdf(const QString& pdf)
+int numeroPagineDelPdf(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(30000))
-        return -1;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    return static_cast<int>(stampatest::pagineDelPdf(pdf).size());
 }
 
 struct Pannello
@@ -185,7 +179,7 @@ void TestFrmStampa::pdfEPosta()
     MessageBox::setNextAnswer(QMessageBox::No);
     QTest::mouseClick(bottone(p.pannello, "cmdPdf"), Qt::LeftButton);
     QVERIFY(QFile::exists(atteso));
-    QCOMPARE(pagineDelPdf(atteso), p.pannello.documento()->numeroPagine());
+    QCOMPARE(numeroPagineDelPdf(atteso), p.pannello.documento()->numeroPagine());
     QCOMPARE(MessageBox::history().size(), 1);
     QCOMPARE(MessageBox::history().constLast().icon, MessageBox::Question);
     QVERIFY(MessageBox::history().constLast().text.contains(atteso));
@@ -243,7 +237,7 @@ void TestFrmStampa::stampante()
     annulla = false;
     QTest::mouseClick(bottone(p.pannello, "cmdStampaStampante"), Qt::LeftButton);
     QCOMPARE(chiamate, 2);
-    QCOMPARE(pagineDelPdf(uscita), p.pannello.documento()->numeroPagine());
+    QCOMPARE(numeroPagineDelPdf(uscita), p.pannello.documento()->numeroPagine());
 }
 
 void TestFrmStampa::ordineInesistente()

@@ -1,6 +1,7 @@
 // Order entry through the real main window, by keyboard as an agent types an order: the header and
 // its lookups, the rows grid over the working copy, sizes and prices, the summary, a stored order.
 #include "OrdineFixture.h"
+#include "print/frmStampa.h"
 
 #include "shell/frmZoom.h"
 
@@ -225,6 +226,25 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
         QCOMPARE(a.corpo()->modello()->testo(1, 0), QStringLiteral("zz999"));
         QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc WHERE NETC_ARTICOLO='zz999'")).toInt(), 1);
+    }
+
+    void eliminaRiga()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        tasto(Qt::Key_Down);
+        riga(QStringLiteral("ab120"), QStringLiteral("2"), {QStringLiteral("2")});
+        ModelloRighe* m = a.corpo()->modello();
+        QCOMPARE(m->rowCount(), 3);
+        a.scriviOrdini(QStringLiteral("CREATE TRIGGER fermo BEFORE DELETE ON Temp_ordnetc BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, m->eliminaRiga(0));
+        QCOMPARE(m->rowCount(), 3);
+        a.scriviOrdini(QStringLiteral("DROP TRIGGER fermo"));
+        m->eliminaRiga(0);
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->testo(0, 1), QStringLiteral("000002"));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 1);
     }
 
     void coloreSbagliatoOFuoriStagione_data()
@@ -593,6 +613,12 @@ private slots:
         tasto(Qt::Key_Return);
         QCOMPARE(stampa.size(), 1);
         QCOMPARE(stampa.first().first().toString(), QStringLiteral("000050"));
+        // The print panel holds the order commands until it is left.
+        QVERIFY(a.menu->pannello(QStringLiteral("frmStampa"))->isVisible());
+        QVERIFY(!a.ordine->cmdOrdine->isEnabled());
+        QTest::keyClick(a.menu->stampa(), Qt::Key_Escape);
+        QVERIFY(!a.menu->pannello(QStringLiteral("frmStampa"))->isVisible());
+        QVERIFY(a.ordine->cmdOrdine->isEnabled() && a.ordine->cmdStampa->isEnabled());
 
         // View only: the stored rows, no new-row line, no typing, no lookups, no row commands.
         a.ordine->cmdOrdine->setFocus();
@@ -643,6 +669,12 @@ private slots:
         // The stored rows are never edited in the grid.
         QCOMPARE(a.ordini(QStringLiteral("SELECT NETC_QTATAGLIE2 FROM ORDNETC WHERE NETC_ARTICOLO='AB120'")).toString(),
                  QStringLiteral("2"));
+        // A row added meanwhile has no position yet: it shows after the stored ones, where the
+        // save will put it.
+        a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE) VALUES ('ZZ999', '000001')"));
+        QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Modifica));
+        QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
+        QCOMPARE(a.corpo()->modello()->testo(3, 0), QStringLiteral("ZZ999"));
     }
 
     void ordineInviatoNonModificabile()

@@ -15,6 +15,7 @@
 
 using stampatest::Cartella;
 using stampatest::Riga;
+using stampatest::pagineDelPdf;
 using Testo = DocumentoStampa::Testo;
 
 namespace {
@@ -47,17 +48,6 @@ std::optional<Testo> trova(const DocumentoStampa& doc, const QString& testo, int
     return std::nullopt;
 }
 
-QStringList pagineDelPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
-        pagine.removeLast();
-    return pagine;
-}
 
 // pdftoppm page images for review under build/test/screenshots/print/.
 void immagine(const QString& pdf, int pagina, const QString& nome)
@@ -90,6 +80,7 @@ private slots:
     void datiOrdineEClienteInInglese();
     void soloRigheSalvateEOrdineVuoto();
     void articoloSenzaTaglie();
+    void descrizioniTagliate();
     void fileRtfMancantiOGuasti();
     void cartaLetterEA4();
     void pdfLettoEImmagini_data();
@@ -290,6 +281,27 @@ void TestStampaOrdine::articoloSenzaTaglie()
     QCOMPARE(testi.count(QStringLiteral("ZZ999")), 2);
     QCOMPARE(testi.count(QStringLiteral("40")), 1);
     QVERIFY(testi.contains(QStringLiteral("004")));
+}
+
+// Descriptions are cut to 20 and 8 characters, never inside a character.
+void TestStampaOrdine::descrizioniTagliate()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000010"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10},
+                                       Riga{QStringLiteral("AB120"), QStringLiteral("002"), {QStringLiteral("1")}, 10}});
+    Database(c.g.fileOrdini())
+        .execute(QStringLiteral("UPDATE ORDNETC SET DESC_ART = ?1, DESC_Col = ?2 WHERE NETC_PROGRESSIVO = '001'"),
+                 {QStringLiteral("  Giacca lana cotta \U0001F9E5 blu  "), QStringLiteral("Blu notte profondo")});
+    Database(c.g.fileOrdini())
+        .execute(QStringLiteral("UPDATE ORDNETC SET DESC_ART = ?1, DESC_Col = ?2 WHERE NETC_PROGRESSIVO = '002'"),
+                 {QStringLiteral("Giacca lana cotta 1\U0001F9E5"), QStringLiteral("Verde \U0001F33F")});
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("10"));
+    const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4));
+    const QStringList testi = tuttiITesti(*doc);
+    QVERIFY(testi.contains(QStringLiteral("Giacca lana cotta \U0001F9E5")));
+    QVERIFY(testi.contains(QStringLiteral("Blu nott")));
+    QVERIFY(testi.contains(QStringLiteral("Giacca lana cotta 1"))); // the emoji would be cut in half
+    QVERIFY(testi.contains(QStringLiteral("Verde \U0001F33F")));
 }
 
 void TestStampaOrdine::fileRtfMancantiOGuasti()
