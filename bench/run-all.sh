@@ -13,10 +13,7 @@ run bash "$here/cabread/run.sh" "$build"
 run bash "$here/ftp/run.sh" "$build"
 run bash "$here/masterdata/run.sh" "$build"
 run bash "$here/zoom/run.sh" "$build"
-<<<<<<< HEAD
 run bash "$here/archive/run.sh" "$build"
-=======
->>>>>>> main
 run bash "$here/print/run.sh" "$build"
 run bash "$here/orderentry/run.sh" "$build"
 run bash "$here/aggiorna/run.sh" "$build"

@@ -46,8 +46,6 @@ bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QString
     return true;
 }
 
-<<<<<<< HEAD
-=======
 // The first `n` characters, never cutting a character written as a surrogate pair in two.
 QString inizio(const QString& testo, int n)
 {
@@ -58,19 +56,6 @@ QString inizio(const QString& testo, int n)
     return testo.left(n);
 }
 
-// Cell with the text alignment of the order layout.
-void scrivi(TabellaStampa& t, int r, int c, const QString& testo, double punti, bool grassetto,
-            Allineamento all = AllineamentoTesto, int span = 1)
-{
-    CellaStampa& cella = t.cella(r, c);
-    cella.testo = testo;
-    cella.dimensione = punti;
-    cella.grassetto = grassetto;
-    cella.allineamento = all;
-    cella.span = span;
-}
-
->>>>>>> main
 } // namespace
 
 QString testoPiedeOrdine()
@@ -265,17 +250,10 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             } else {
                 aggiungiAvviso(avvisi, messaggio);
             }
-<<<<<<< HEAD
             scriviCella(t, r, 1, articolo.trimmed(), 7, false);
-            scriviCella(t, r, 2, righe.text(QStringLiteral("DESC_ART")).trimmed().left(20), 7, false);
+            scriviCella(t, r, 2, inizio(righe.text(QStringLiteral("DESC_ART")).trimmed(), 20), 7, false);
             scriviCella(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
-            scriviCella(t, r, 4, righe.text(QStringLiteral("DESC_Col")).trimmed().left(8), 7, false);
-=======
-            scrivi(t, r, 1, articolo.trimmed(), 7, false);
-            scrivi(t, r, 2, inizio(righe.text(QStringLiteral("DESC_ART")).trimmed(), 20), 7, false);
-            scrivi(t, r, 3, righe.text(QStringLiteral("netc_Colore")), 7, false);
-            scrivi(t, r, 4, inizio(righe.text(QStringLiteral("DESC_Col")).trimmed(), 8), 7, false);
->>>>>>> main
+            scriviCella(t, r, 4, inizio(righe.text(QStringLiteral("DESC_Col")).trimmed(), 8), 7, false);
             for (int k = 1; k <= 13; ++k) {
                 const QString q = righe.text(QStringLiteral("NETC_QTATAGLIE%1").arg(k));
                 scriviCella(t, r, 4 + k, valOf(q) == 0 ? QString() : q.trimmed(), 7, false, AllineamentoNumero);
