@@ -11,7 +11,8 @@ QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int t
 {
     auto* l = new QLabel(testo, parent);
     l->setObjectName(QString::fromLatin1(nome));
-    l->setProperty("Tag", QString::number(tag));
+    if (tag > 0)
+        l->setProperty("Tag", QString::number(tag));
     return l;
 }
 

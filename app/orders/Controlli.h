@@ -12,6 +12,7 @@ class QWidget;
 // the entry number in its Tag.
 namespace controlliOrdine {
 
+// A tag of 0 or less leaves the label without an English text.
 QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag);
 FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag, QSize dimensione,
                     const QColor& sfondo = QColor(Qt::white));

@@ -16,6 +16,7 @@
 #include "shell/Lingua.h"
 #include "shell/MessageBox.h"
 #include "shell/SceltaFile.h"
+#include "orders/Controlli.h"
 #include "orders/OrdineInCorso.h"
 #include "shell/frmMenu.h"
 
@@ -55,14 +56,7 @@ FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int
     return b;
 }
 
-QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int tag)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(QString::fromLatin1(nome));
-    if (tag > 0)
-        l->setProperty("Tag", QString::number(tag));
-    return l;
-}
+using controlliOrdine::etichetta;
 
 QCheckBox* casella(QWidget* parent, const char* nome, const QString& testo, int tag)
 {
