@@ -60,6 +60,9 @@ CREATE TABLE ORDNETC (
     UNIQUE (NETT_RIFORDINE, NETC_PROGRESSIVO)
 );
 CREATE INDEX ORDNETC_articolo ON ORDNETC (NETC_ARTICOLO);
+-- The sales rankings read a season's rows from here alone: the wide rows are never scanned.
+CREATE INDEX ORDNETC_statistiche ON ORDNETC (NETT_STAGIONE, NETT_DATARIFORDINE, NETT_RIFORDINE, Ditta, NETT_CLIENTE,
+                                             NETC_ARTICOLO, NETC_COLORE, NETC_PREZZO, TOTALEQTA, DESC_ART);
 
 CREATE TABLE ORDNETN (
     Ditta               TEXT,

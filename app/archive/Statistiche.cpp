@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,7 @@ struct Testata
     std::string cliente;
     QString descCliente;
     bool valida = false;
+    int gruppo = -1; // by customer: the customer's entry, found once per order
 };
 
 struct Gruppo
@@ -47,6 +49,60 @@ struct Gruppo
     RigaStatistica riga;
     double prezzo = 0;
     std::string descrizione; // the smallest of the rows' own descriptions, for a fixed choice
+    sqlite3_int64 primaRiga = 0; // by customer: the row whose order header names the customer
+    double resto = 0;            // by customer: what the running value lost to rounding
+};
+
+// Group keys to positions, probed in line in a power-of-two table: one look-up per row of a
+// season is far cheaper than in a node-based map.
+class IndiceGruppi
+{
+public:
+    IndiceGruppi() : m_posti(1024, -1) {}
+
+    static std::size_t hash(std::string_view k) { return std::hash<std::string_view>{}(k); }
+
+    // The position of `k`, else -1.
+    int trova(std::string_view k, std::size_t h) const
+    {
+        const std::size_t maschera = m_posti.size() - 1;
+        for (std::size_t s = h & maschera;; s = (s + 1) & maschera) {
+            const int p = m_posti[s];
+            if (p < 0)
+                return -1;
+            if (m_hash[static_cast<std::size_t>(p)] == h && m_chiavi[static_cast<std::size_t>(p)] == k)
+                return p;
+        }
+    }
+    // Adds `k`, not yet there, at the next position and returns it.
+    int aggiungi(std::string_view k, std::size_t h)
+    {
+        const int p = static_cast<int>(m_chiavi.size());
+        m_chiavi.emplace_back(k);
+        m_hash.push_back(h);
+        if (m_chiavi.size() * 2 > m_posti.size()) {
+            m_posti.assign(m_posti.size() * 2, -1);
+            for (int i = 0; i <= p; ++i)
+                metti(i);
+        } else {
+            metti(p);
+        }
+        return p;
+    }
+
+private:
+    void metti(int p)
+    {
+        const std::size_t maschera = m_posti.size() - 1;
+        std::size_t s = m_hash[static_cast<std::size_t>(p)] & maschera;
+        while (m_posti[s] >= 0)
+            s = (s + 1) & maschera;
+        m_posti[s] = p;
+    }
+
+    std::vector<int> m_posti;
+    std::vector<std::string> m_chiavi;
+    std::vector<std::size_t> m_hash;
 };
 
 // A statement of our own over the connection's handle: the season's rows are read as raw bytes,
@@ -89,6 +145,7 @@ public:
         return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
     }
     double numero(int i) const { return sqlite3_column_double(m_st, i); }
+    sqlite3_int64 intero(int i) const { return sqlite3_column_int64(m_st, i); }
     bool nullo(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
 
 private:
@@ -141,8 +198,11 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
     QVector<Gruppo> gruppi;
     {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
-        // The whole season is read: mapped, its pages are not copied once more.
-        db.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+        // The slim index reads faster through the page cache; the wide table, when the file has no
+        // index, is cheaper mapped than copied page by page.
+        const bool conIndice = haIndiceStatistiche(db);
+        if (!conIndice)
+            db.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
         // Headers by number: plain six-digit numbers through a table of positions, any other in a map.
         std::vector<Testata> testate;
         std::vector<int> perNumero(1000000, -1);
@@ -163,15 +223,20 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
                 Testata& t = i >= 0 ? testate.back() : altre[std::string(n)];
                 t.ditta = std::string(st.testo(1));
                 t.cliente = std::string(st.testo(2));
-                t.descCliente = st.qtesto(3);
+                if (!articoli)
+                    t.descCliente = st.qtesto(3);
                 t.valida = true;
             }
         }
 
         QVariantList par{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
-        QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_ARTICOLO, NETC_PREZZO, TOTALEQTA, DESC_ART "
-                                     "FROM ORDNETC NOT INDEXED WHERE NETT_STAGIONE = ?1 AND NETT_DATARIFORDINE >= ?2 "
-                                     "AND NETT_DATARIFORDINE <= ?3");
+        // Only the columns the ranking needs; through the covering index when the file has it, else
+        // one straight scan of the table (the planner's other indexes cost more on a whole season).
+        QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_PREZZO, TOTALEQTA")
+            + (articoli ? QStringLiteral(", NETC_ARTICOLO, DESC_ART") : QStringLiteral(", rowid"))
+            + (conIndice ? QStringLiteral(" FROM ORDNETC INDEXED BY ORDNETC_statistiche")
+                                       : QStringLiteral(" FROM ORDNETC NOT INDEXED"))
+            + QStringLiteral(" WHERE NETT_STAGIONE = ?1 AND NETT_DATARIFORDINE >= ?2 AND NETT_DATARIFORDINE <= ?3");
         auto filtro = [&](const std::optional<QString>& v, const char* colonnaFiltro) {
             if (!v)
                 return;
@@ -186,12 +251,12 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         std::vector<bool> contato(perNumero.size(), false);
         std::unordered_set<std::string> contateAltre;
         int ordini = 0;
-        std::unordered_map<std::string, int> indice; // group key -> position in gruppi
+        IndiceGruppi indice; // group key -> position in gruppi
         std::string chiave;
         while (st.passo()) {
             const std::string_view numero = st.testo(0);
             const int i = indiceOrdine(numero);
-            const Testata* t = nullptr;
+            Testata* t = nullptr;
             if (i >= 0) {
                 const int k = perNumero[static_cast<std::size_t>(i)];
                 t = k >= 0 ? &testate[static_cast<std::size_t>(k)] : nullptr;
@@ -212,46 +277,66 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
             } else if (contateAltre.emplace(numero).second) {
                 ++ordini;
             }
-            const double prezzo = st.numero(4);
-            const double q = quantita(st.testo(5));
-            if (articoli) {
-                // One entry per price an article was sold at.
-                chiave.assign(st.testo(3));
-                chiave.push_back('\0');
-                if (!st.nullo(4))
-                    chiave.append(reinterpret_cast<const char*>(&prezzo), sizeof prezzo);
-            } else {
-                chiave.assign(cliente);
+            const double prezzo = st.numero(3);
+            const double q = quantita(st.testo(4));
+            int posto = articoli ? -1 : t->gruppo;
+            if (posto < 0) {
+                if (articoli) {
+                    // One entry per price an article was sold at.
+                    chiave.assign(st.testo(5));
+                    chiave.push_back('\0');
+                    if (!st.nullo(3))
+                        chiave.append(reinterpret_cast<const char*>(&prezzo), sizeof prezzo);
+                } else {
+                    chiave.assign(cliente);
+                }
+                const std::size_t h = IndiceGruppi::hash(chiave);
+                posto = indice.trova(chiave, h);
+                if (posto < 0) {
+                    Gruppo nuovo;
+                    nuovo.riga.codice = articoli ? st.qtesto(5) : st.qtesto(2);
+                    if (articoli)
+                        nuovo.descrizione = std::string(st.testo(6));
+                    nuovo.prezzo = prezzo;
+                    nuovo.primaRiga = std::numeric_limits<sqlite3_int64>::max();
+                    posto = indice.aggiungi(chiave, h);
+                    gruppi.push_back(std::move(nuovo));
+                }
+                if (!articoli)
+                    t->gruppo = posto;
             }
-            auto it = indice.find(chiave);
-            if (it == indice.end()) {
-                Gruppo nuovo;
-                nuovo.riga.codice = articoli ? st.qtesto(3) : st.qtesto(2);
-                if (articoli)
-                    nuovo.descrizione = std::string(st.testo(6));
-                else
-                    nuovo.riga.descrizione = t->descCliente;
-                nuovo.prezzo = prezzo;
-                it = indice.emplace(chiave, static_cast<int>(gruppi.size())).first;
-                gruppi.push_back(std::move(nuovo));
-            }
-            Gruppo& gr = gruppi[it->second];
+            Gruppo& gr = gruppi[posto];
             gr.riga.quantita += q;
             if (articoli) {
                 const std::string_view desc = st.testo(6);
                 if (desc < gr.descrizione)
                     gr.descrizione = std::string(desc);
             } else {
-                gr.riga.valore += q * prezzo;
+                // Compensated, so that the value does not depend on the order the rows are read in.
+                const double x = q * prezzo;
+                const double somma = gr.riga.valore + x;
+                gr.resto += std::fabs(gr.riga.valore) >= std::fabs(x) ? (gr.riga.valore - somma) + x
+                                                                      : (x - somma) + gr.riga.valore;
+                gr.riga.valore = somma;
+                // The customer's name as its earliest written row's order has it, whatever the
+                // order the rows are read in.
+                const sqlite3_int64 riga = st.intero(5);
+                if (riga < gr.primaRiga) {
+                    gr.primaRiga = riga;
+                    gr.riga.descrizione = t->descCliente;
+                }
             }
         }
         r.ordini = ordini;
     }
-    if (articoli)
-        for (Gruppo& gr : gruppi) {
+    for (Gruppo& gr : gruppi) {
+        if (articoli) {
             gr.riga.valore = gr.riga.quantita * gr.prezzo;
             gr.riga.descrizione = QString::fromStdString(gr.descrizione);
+        } else {
+            gr.riga.valore += gr.resto;
         }
+    }
 
     // The order asked for: a heading's column (ascending or descending), else the biggest first.
     // Equal values keep a fixed order (code, then price) so that a ranking reads the same twice.

@@ -15,6 +15,26 @@ namespace {
 const QDate kGiornoZero(1799, 12, 31);
 }
 
+bool haIndiceStatistiche(Database& db)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ORDNETC_statistiche'"))
+                .isNull();
+}
+
+void aggiungiIndiceStatistiche(Database& db)
+{
+    // Older files lack the rankings' index; it is built once, the first time the file is opened.
+    if (haIndiceStatistiche(db))
+        return;
+    try {
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ORDNETC_statistiche ON ORDNETC (NETT_STAGIONE, "
+                                  "NETT_DATARIFORDINE, NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_ARTICOLO, NETC_COLORE, "
+                                  "NETC_PREZZO, TOTALEQTA, DESC_ART)"));
+    } catch (const DbError&) {
+        // A read-only file stays as it is: the rankings then read the table itself.
+    }
+}
+
 QString formatoZeri(qlonglong value, int digits)
 {
     if (value < 0)
@@ -148,6 +168,7 @@ QString UnisciNote(const QStringList& pieces)
 std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& linguaInForza)
 {
     Database db(ordiniPath);
+    aggiungiIndiceStatistiche(db);
     Recordset rs = db.query(QStringLiteral("SELECT * FROM settaggi"));
     if (rs.isEmpty())
         return std::nullopt;

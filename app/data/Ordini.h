@@ -64,10 +64,17 @@ struct Settaggi
 };
 
 // Reads the row (none: nullopt). A table without Lingua gets the column, filled with
-// `linguaInForza`, which also becomes the row's language. Throws DbError.
+// `linguaInForza`, which also becomes the row's language; a file without the rankings' index
+// gets it (a read-only file is left as it is). Throws DbError.
 std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& linguaInForza);
 // Writes the row, adding it when the table is empty. Throws DbError.
 void scriviSettaggi(const QString& ordiniPath, const Settaggi& s);
+
+// The covering index the sales rankings read ORDNETC through: whether the file has it, and its
+// creation on an older file (nothing when the file cannot be written). Neither throws for a
+// read-only file.
+bool haIndiceStatistiche(Database& db);
+void aggiungiIndiceStatistiche(Database& db);
 
 // Compacts the order database into "<file>_BU" and puts the copy in place of the file. The original
 // is replaced only by a complete, checked copy; on failure it stays as it was and no _BU remains.

@@ -4,6 +4,7 @@
 
 #include "FlatButton.h"
 #include "archive/GraficoStatistiche.h"
+#include "archive/Statistiche.h"
 #include "data/Formati.h"
 #include "shell/SceltaFile.h"
 
@@ -185,6 +186,31 @@ QVector<double> barre(Pannello& p)
     return v;
 }
 
+// Every figure of the rankings under a few filters, to the last bit, for two reads to be compared.
+QStringList classifiche(const Globali& g)
+{
+    QStringList v;
+    for (const ModoStatistica modo : {ModoStatistica::Articolo, ModoStatistica::Clienti})
+        for (int filtro = 0; filtro < 4; ++filtro) {
+            FiltriStatistica f;
+            f.stagione = QStringLiteral("PE27");
+            f.inizio = QDate(2026, 7, 1);
+            f.fine = QDate(2026, 12, 31);
+            f.daInviare = f.inviati = f.sospesi = true;
+            if (filtro == 1)
+                f.colore = QStringLiteral("000002");
+            else if (filtro == 2)
+                f.articolo = QStringLiteral("T05");
+            else if (filtro == 3)
+                f.cliente = QStringLiteral("100006");
+            const RisultatoStatistica r = CaricaStatistiche(g, modo, f);
+            v << QStringLiteral("%1 %2 %3").arg(r.ordini).arg(r.totaleQuantita).arg(r.totaleValore, 0, 'g', 17);
+            for (const RigaStatistica& x : r.righe)
+                v << QStringLiteral("%1|%2|%3|%4").arg(x.codice, x.descrizione).arg(x.quantita, 0, 'g', 17).arg(x.valore, 0, 'g', 17);
+        }
+    return v;
+}
+
 } // namespace
 
 class TestStatistiche : public QObject
@@ -306,6 +332,38 @@ private slots:
         for (int i = 0; i < v.size(); ++i)
             QVERIFY(qAbs(b[i] - v[i]) < 0.01);
         fotografa(p.w, QStringLiteral("statistics-customers-it"));
+    }
+
+    // A file from before the rankings' index: the rankings read the table, a read-only open leaves
+    // the file alone, the first ordinary open adds the index and the rankings stay the same.
+    void indiceSuArchivioVecchio()
+    {
+        Pannello p;
+        const QString ordini = p.a.g.fileOrdini();
+        auto conIndice = [&] {
+            Database db(ordini, Database::Mode::ReadOnly);
+            return haIndiceStatistiche(db);
+        };
+        QVERIFY(conIndice());
+        const QStringList attese = classifiche(p.a.g);
+        {
+            Database db(ordini);
+            db.execute(QStringLiteral("DROP INDEX ORDNETC_statistiche"));
+        }
+        {
+            Database db(ordini, Database::Mode::ReadOnly);
+            aggiungiIndiceStatistiche(db);
+        }
+        QVERIFY(!conIndice());
+        QCOMPARE(classifiche(p.a.g), attese);
+        p.premi("cmdStat_Art");
+        confronta(p, atteso(p.ordini, true, false, {}), static_cast<int>(atteso(p.ordini, true, false, {}).second.size()), true);
+
+        QVERIFY(leggiSettaggi(ordini, QStringLiteral("IT")));
+        QVERIFY(conIndice());
+        QCOMPARE(classifiche(p.a.g), attese);
+        p.premi("cmdStat_Cli");
+        confronta(p, atteso(p.ordini, false, false, {}), static_cast<int>(atteso(p.ordini, false, false, {}).second.size()), false);
     }
 
     // Filters on state and product narrow both the count and the ranking.
