@@ -158,11 +158,6 @@ void FlatButton::readProperties(const QVariantMap& bag)
 }
 
 namespace {
-double ratio(double la, double lb)
-{
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
@@ -196,7 +191,7 @@ QColor dimmedCaption(const QColor& fore, const QImage& face, const QRect& area)
     const QColor average(static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n));
     auto worst = [lo, hi](const QColor& c) {
         const double l = Veneer::luminance(c);
-        return std::min(ratio(l, lo), ratio(l, hi));
+        return std::min(Veneer::contrastRatio(l, lo), Veneer::contrastRatio(l, hi));
     };
     // A little above 3:1, so that rounding in the blend never takes it below.
     constexpr double kWanted = 3.3;
@@ -220,33 +215,49 @@ QColor dimmedCaption(const QColor& fore, const QImage& face, const QRect& area)
 }
 } // namespace
 
+void FlatButton::drawPicture(QPainter& painter) const
+{
+    if (m_picHidden.isNull())
+        return;
+    // Constant opacity over the whole picture, stretched to the surface.
+    painter.save();
+    painter.setOpacity(pictureOpacity() / 255.0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_picHidden);
+    painter.restore();
+}
+
 void FlatButton::paintEvent(QPaintEvent*)
 {
-    // The face is composed first so that the disabled caption can be chosen from its pixels.
-    const qreal dpr = devicePixelRatioF();
-    QImage face(size() * dpr, QImage::Format_RGB32);
-    face.setDevicePixelRatio(dpr);
-    face.fill(m_backColor);
     QPainter p(this);
     if (m_fading) {
-        p.drawImage(0, 0, face);
+        p.fillRect(rect(), m_backColor);
         return;
     }
-    if (!m_picHidden.isNull()) {
-        // Constant opacity over the whole picture, stretched to the surface.
+    // Only a disabled caption is chosen from the pixels under it; then the face is composed in an
+    // image first so that they can be read.
+    const bool dimmed = m_state == Disabled && !m_text.isEmpty();
+    const qreal dpr = devicePixelRatioF();
+    QImage face;
+    if (dimmed) {
+        face = QImage(size() * dpr, QImage::Format_RGB32);
+        face.setDevicePixelRatio(dpr);
+        face.fill(m_backColor);
         QPainter fp(&face);
-        fp.setOpacity(pictureOpacity() / 255.0);
-        fp.setRenderHint(QPainter::SmoothPixmapTransform);
-        fp.drawPixmap(rect(), m_picHidden);
+        drawPicture(fp);
+        fp.end();
+        p.drawImage(0, 0, face);
+    } else {
+        p.fillRect(rect(), m_backColor);
+        drawPicture(p);
     }
-    p.drawImage(0, 0, face);
 
     const QFontMetrics fm(font());
     const int tw = fm.horizontalAdvance(m_text);
     const int th = fm.height();
     const QRect textRect((width() - tw) / 2, (height() - th) / 2, tw, th);
     QColor textColor = m_state == Normal ? m_foreColorNormal : m_foreColor;
-    if (m_state == Disabled && !m_text.isEmpty()) {
+    if (dimmed) {
         const QRect pixels(QPointF(textRect.topLeft() * dpr).toPoint(), QSizeF(textRect.size() * dpr).toSize());
         textColor = dimmedCaption(textColor, face, pixels);
     }

@@ -9,6 +9,8 @@
 
 #include "ImageList.h"
 
+class QPainter;
+
 // Owner-drawn push button: a picture blended over the background with an opacity that follows
 // the state (normal 180, hover and pressed 255, disabled 50) and the caption centred on top.
 //
@@ -93,6 +95,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The button picture at the state's opacity, stretched over the whole surface.
+    void drawPicture(QPainter& painter) const;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -99,10 +99,8 @@ double luminance(const QColor& c)
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
-double contrastRatio(const QColor& a, const QColor& b)
+double contrastRatio(double la, double lb)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

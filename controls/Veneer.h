@@ -51,10 +51,10 @@ VENEER_EXPORT QCursor pointerCursor();
 VENEER_EXPORT QColor buttonFaceColor();
 VENEER_EXPORT QColor windowColor();
 
-// Relative luminance (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21), as
+// Relative luminance (0 black .. 1 white) and the contrast ratio of two luminances (1 .. 21), as
 // legibility guidelines measure them.
 VENEER_EXPORT double luminance(const QColor& c);
-VENEER_EXPORT double contrastRatio(const QColor& a, const QColor& b);
+VENEER_EXPORT double contrastRatio(double la, double lb);
 
 // Colour of a keyboard focus frame drawn over a surface of the given colour: dark on light
 // surfaces, white on dark ones.

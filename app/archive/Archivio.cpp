@@ -80,6 +80,10 @@ QVector<RigaArchivio> CaricaOrdini(const QString& ordiniPath, const QString& que
 
 void EseguiOperazioneOrdine(const QString& ordiniPath, const QString& operazione, const QString& numero)
 {
+    const bool nota = operazione == QLatin1String("cancella") || operazione == QLatin1String("sospendi")
+                      || operazione == QLatin1String("invia") || operazione == QLatin1String("libera");
+    if (!nota)
+        return;
     Database db(ordiniPath);
     Database::Transaction tx(db);
     if (operazione == QLatin1String("cancella")) {
@@ -90,8 +94,6 @@ void EseguiOperazioneOrdine(const QString& ordiniPath, const QString& operazione
         db.execute(QStringLiteral("update ORDNETT set InviaAVelmar=0, FlagParziale=1 where NETT_RIFORDINE=?1"), {numero});
     } else if (operazione == QLatin1String("invia") || operazione == QLatin1String("libera")) {
         db.execute(QStringLiteral("update ORDNETT set InviaAVelmar=1, FlagParziale=0 where NETT_RIFORDINE=?1"), {numero});
-    } else {
-        return;
     }
     tx.commit();
 }

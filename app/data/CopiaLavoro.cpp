@@ -160,7 +160,7 @@ std::optional<TestataArchiviata> leggiTestataOrdine(const Globali& g, const QStr
     TestataArchiviata a;
     a.numero = seiCifre(t.text(QStringLiteral("NETT_RIFORDINE")));
     const QDate d = NumeroAData(t.text(QStringLiteral("NETT_DATARIFORDINE")));
-    a.dataOrdine = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    a.dataOrdine = formatoData(d);
     a.cliente = t.text(QStringLiteral("ORDNETT_CLIENTE"));
     a.stagione = t.text(QStringLiteral("ORDNETT_STAGIONE"));
     a.listino = t.text(QStringLiteral("ORDNETT_LISTINO"));
@@ -172,7 +172,7 @@ std::optional<TestataArchiviata> leggiTestataOrdine(const Globali& g, const QStr
     QStringList pezzi;
     for (int i = 0; i < note.recordCount(); ++i)
         pezzi << note.at(i, 0).toString();
-    a.note = pezzi.join(QString());
+    a.note = UnisciNote(pezzi);
     if (a.note.endsWith(QStringLiteral("\r\n")))
         a.note.chop(2);
     return a;

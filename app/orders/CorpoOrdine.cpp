@@ -207,13 +207,13 @@ CorpoOrdine::~CorpoOrdine()
 void CorpoOrdine::caricaload()
 {
     // Article wide enough for its heading, total wide enough for "Tot" and three digits.
-    const int w0 = twips(1700), w1 = twips(900), wt = twips(420), wtot = twips(540), wp = twips(540);
+    const int w0 = twips(1700), w1 = twips(900), wt = twips(420), wtot = twips(540);
     grdDati->setColumnWidth(colArticolo, w0);
     grdDati->setColumnWidth(colColore, w1);
     for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
         grdDati->setColumnWidth(c, wt);
     grdDati->setColumnWidth(colTotale, wtot);
-    grdDati->setColumnWidth(colPrezzo, twips(900) > wp ? twips(900) : wp);
+    grdDati->setColumnWidth(colPrezzo, twips(900));
     const int bordo = grdDati->frameWidth();
     for (FlexGrid* s : {flxGrid, flxGridSotto}) {
         s->setColWidth(0, w0 + bordo);
@@ -245,6 +245,7 @@ void CorpoOrdine::registra(const QString& evento)
 
 bool CorpoOrdine::lega(Legame legame, const QString& numero)
 {
+    m_prezzoLetto.reset();
     grdDati->chiudiEditor();
     m_legame = legame;
     ControlloDati::Sorgente s;
@@ -335,10 +336,30 @@ void CorpoOrdine::imposta(int riga, int col, const QVariant& valore)
     }
 }
 
+qlonglong CorpoOrdine::quantitaRiga(int riga) const
+{
+    QStringList q;
+    for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
+        q << cella(riga, c);
+    return totaleTaglie(q);
+}
+
+double CorpoOrdine::prezzoArticolo(const QString& articolo, QString* messaggio)
+{
+    // Moving along a stored order's row asks for the same price at every column.
+    const QStringList chiave{articolo, m_g.gDitta, m_g.gListino, m_g.gStagione};
+    if (m_prezzoLetto && m_prezzoLetto->first == chiave)
+        return m_prezzoLetto->second;
+    const double prezzo = LeggiPrezzo(m_g, m_g.gDitta, articolo, m_g.gListino, m_g.gStagione, 1, messaggio);
+    if (messaggio->isEmpty())
+        m_prezzoLetto = std::make_pair(chiave, prezzo);
+    return prezzo;
+}
+
 void CorpoOrdine::scriviPrezzo(int riga, const QString& articolo)
 {
     QString messaggio;
-    const double prezzo = LeggiPrezzo(m_g, m_g.gDitta, articolo, m_g.gListino, m_g.gStagione, 1, &messaggio);
+    const double prezzo = prezzoArticolo(articolo, &messaggio);
     if (!messaggio.isEmpty())
         registra(QStringLiteral("price of %1 not read: %2").arg(articolo, messaggio));
     txtPrezzo->setText(formattaNumero(prezzo, QStringLiteral("##0.#0")));
@@ -473,13 +494,9 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
     if (grdDati->colonnaCorrente() > colTotale)
         return fine();
     if (m_g.gOrdineMostrato && colPrec != col) {
-        QStringList q;
-        for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
-            q << cella(riga, c);
-        txtQta->setText(QString::number(totaleTaglie(q)));
+        txtQta->setText(QString::number(quantitaRiga(riga)));
         QString messaggio;
-        txtPrezzo->setText(formattaNumero(
-            LeggiPrezzo(m_g, m_g.gDitta, articolo, m_g.gListino, m_g.gStagione, 1, &messaggio), QStringLiteral("##0.#0")));
+        txtPrezzo->setText(formattaNumero(prezzoArticolo(articolo, &messaggio), QStringLiteral("##0.#0")));
     }
     const int ora = grdDati->colonnaCorrente();
     if (ora == colPrimaTaglia && !articolo.isEmpty() && !solaLettura())
@@ -575,10 +592,7 @@ void CorpoOrdine::confermaRiga()
     const QString articolo = cella(riga, colArticolo).trimmed();
     if (articolo.isEmpty())
         return;
-    QStringList q;
-    for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
-        q << cella(riga, c);
-    txtQta->setText(QString::number(totaleTaglie(q)));
+    txtQta->setText(QString::number(quantitaRiga(riga)));
     scriviPrezzo(riga, articolo.toUpper());
     imposta(riga, colTotale, txtQta->text());
     if (!salvaRiga(riga))

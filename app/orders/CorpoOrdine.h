@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 struct Globali;
 class FlatButton;
@@ -79,6 +81,8 @@ private:
     void tasto(int key, Qt::KeyboardModifiers modificatori, bool* gestito);
     void tastoDestro(const QPoint& pos);
     void scriviPrezzo(int riga, const QString& articolo);
+    qlonglong quantitaRiga(int riga) const;
+    double prezzoArticolo(const QString& articolo, QString* messaggio);
     void togliTaglieMancanti(int riga, const TaglieArticolo& t);
     bool salvaRiga(int riga);
     void avvisaRigaNonScritta(int riga);
@@ -94,4 +98,6 @@ private:
     Legame m_legame = Legame::Nuovo;
     bool m_inCambio = false;
     QString m_articoloStrisce; // article whose sizes the strips show
+    // The last price read, by article, enterprise, price list and season; forgotten on each binding.
+    std::optional<std::pair<QStringList, double>> m_prezzoLetto;
 };

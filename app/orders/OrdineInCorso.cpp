@@ -5,6 +5,7 @@
 #include "data/ControlloDati.h"
 #include "data/CopiaLavoro.h"
 #include "data/Globali.h"
+#include "data/Formati.h"
 #include "data/Ordini.h"
 #include "orders/Controlli.h"
 #include "orders/CorpoOrdine.h"
@@ -38,7 +39,7 @@ FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int
 
 QString oggi()
 {
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return formatoData(QDate::currentDate());
 }
 
 void inserisci(QWidget* posto, QWidget* contenuto)
@@ -303,7 +304,7 @@ bool OrdineInCorso::controllaTestata()
     if (!data.isValid())
         return ferma(t->txtDataOrdine, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
                      QStringLiteral("Please insert order date in the correct format "), true);
-    t->txtDataOrdine->setText(data.toString(QStringLiteral("dd/MM/yyyy")));
+    t->txtDataOrdine->setText(formatoData(data));
     if (valOf(t->txtNordine->text().trimmed()) == 0)
         return ferma(t->txtNordine, QStringLiteral("Inserire  Numero ordine correttamente"),
                      QStringLiteral("Please correctly insert the order Number"), false);

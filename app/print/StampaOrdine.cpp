@@ -88,7 +88,7 @@ std::optional<TestataStampa> caricaTestataStampa(const Globali& g, const QString
             return errore(QStringLiteral("Ordine %1 inesistente").arg(n), QStringLiteral("Order %1 does not exist").arg(n));
         t.numero = n;
         const QDate data = NumeroAData(rs.text(QStringLiteral("NETT_DATARIFORDINE")));
-        t.dataOrdine = data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        t.dataOrdine = formatoData(data);
         t.codiceCliente = rs.text(QStringLiteral("ORDNETT_CLIENTE"));
         t.cliente = rs.text(QStringLiteral("Desc_Cliente"));
         t.consegna = rs.text(QStringLiteral("Consegna"));

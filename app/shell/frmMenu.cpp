@@ -71,11 +71,6 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     for (const char* nome : {"frmOrdineTestata", "frmOrdineCorpo", "frmRegistra", "frmStampa"})
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);
-    if (QWidget* p = pannello(QStringLiteral("frmStampa"))) {
-        m_stampa = new frmStampa(m_g, p);
-        p->layout()->addWidget(m_stampa);
-        connect(m_stampa, &frmStampa::chiuso, p, &QWidget::hide);
-    }
 
     m_ordine = new OrdineInCorso(m_g, this);
     new ComandiOrdine(m_g, m_ordine, this);
@@ -247,10 +242,22 @@ void frmMenu::mostraPannello(const QString& nome)
     }
 }
 
+frmStampa* frmMenu::stampa()
+{
+    // Made on first use: the printer and its preview cost the start-up a print back-end otherwise.
+    if (!m_stampa) {
+        QWidget* p = pannello(QStringLiteral("frmStampa"));
+        m_stampa = new frmStampa(m_g, p);
+        p->layout()->addWidget(m_stampa);
+        connect(m_stampa, &frmStampa::chiuso, p, &QWidget::hide);
+    }
+    return m_stampa;
+}
+
 bool frmMenu::stampaOrdine(const QString& numero)
 {
     mostraPannello(QStringLiteral("frmStampa"));
-    if (m_stampa->mostraOrdine(numero, this))
+    if (stampa()->mostraOrdine(numero, this))
         return true;
     pannello(QStringLiteral("frmStampa"))->hide();
     return false;

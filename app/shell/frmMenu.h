@@ -50,7 +50,7 @@ public:
     // cmdStampa: the print panel in front with the stored order's document; false (the agent told)
     // when the order cannot be read.
     bool stampaOrdine(const QString& numero);
-    frmStampa* stampa() const { return m_stampa; }
+    frmStampa* stampa();
     void esci();
     void riduciNellaBarra();
     // The system menu bit the window carries while minimised.

@@ -63,12 +63,7 @@ Backup::Backup(QString dataDir, bool inglese, QString cartella)
         if (log)
             log(riga);
     };
-    m_cab.avviso = [this](MessageBox::Icon icon, const QString&, const QString& text) {
-        if (chiedi)
-            chiedi(icon, text, QMessageBox::Ok);
-        else
-            MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text);
-    };
+    m_cab.avviso = [this](MessageBox::Icon icon, const QString&, const QString& text) { box(icon, text, text); };
 }
 
 QString Backup::cartellaPredefinita(const QString& dataDir)

@@ -161,8 +161,10 @@ intptr_t relay(Context &ctx, int type, const Note &note, intptr_t handle)
         return 0;
     case NotifyCopyFile: {
         const int32_t wanted = callRoutine(ctx, type, note);
-        if (wanted == 0 || ctx.released)
-            return ctx.released ? -1 : 0;
+        if (ctx.released)
+            return -1;
+        if (wanted == 0)
+            return 0;
         if (wanted == -1)
             return -1; // the routine asks to stop: the engine records a user abort
         int fd = openTarget(ctx.destination, note.psz1);

@@ -202,26 +202,27 @@ void CabWriter::emitBlock()
     if (m_folders.back().type == CabWriteMsZip) {
         // Compressed on the workers; written in order as they come back.
         m_mszip->submit(m_block.data(), n);
-        while (m_mszip->full()) {
-            const MsZipPipeline::Block block = m_mszip->next();
-            if (block.data.empty())
-                fail(CabWriteErrCompress);
-            writeBlock(block.data.data(), block.data.size(), block.inputSize, block.checksum);
-        }
+        while (m_mszip->full())
+            writeNext();
         return;
     }
     writeBlock(m_block.data(), n, n, blockChecksum(m_block.data(), uint16_t(n), uint16_t(n)));
 }
 
+// Writes the oldest block the workers have compressed.
+void CabWriter::writeNext()
+{
+    const MsZipPipeline::Block block = m_mszip->next();
+    if (block.data.empty())
+        fail(CabWriteErrCompress);
+    writeBlock(block.data.data(), block.data.size(), block.inputSize, block.checksum);
+}
+
 // Writes every block still being compressed.
 void CabWriter::drain()
 {
-    while (m_mszip && !m_mszip->empty()) {
-        const MsZipPipeline::Block block = m_mszip->next();
-        if (block.data.empty())
-            fail(CabWriteErrCompress);
-        writeBlock(block.data.data(), block.data.size(), block.inputSize, block.checksum);
-    }
+    while (m_mszip && !m_mszip->empty())
+        writeNext();
 }
 
 void CabWriter::writeBlock(const uint8_t *data, size_t size, size_t uncompressed, uint32_t sum)

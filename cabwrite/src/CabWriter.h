@@ -64,6 +64,7 @@ private:
     void emitBlock();
     void writeBlock(const uint8_t *data, size_t size, size_t uncompressed, uint32_t checksum);
     void drain();
+    void writeNext();
     void spoolWrite(const uint8_t *data, size_t n);
     void spoolFlush();
     uint64_t headerSize() const;
