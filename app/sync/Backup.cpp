@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/FileUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,12 +113,54 @@ void Backup::scrivi(const QString& italiano, const QString& english)
 }
 
 QMessageBox::StandardButton Backup::box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                        QMessageBox::StandardButtons buttons)
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton predefinito)
 {
     const QString& text = m_inglese ? english : italiano;
     if (chiedi)
-        return chiedi(icon, text, buttons);
-    return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons);
+        return chiedi(icon, text, buttons, predefinito);
+    return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
+                            predefinito);
+}
+
+bool Backup::cartellaVietata(const QString& cartella, const QString& dataDir)
+{
+    if (cartella.isEmpty())
+        return false;
+    auto reale = [](const QString& p) {
+        const QString c = QFileInfo(p).canonicalFilePath();
+        return QDir::cleanPath(c.isEmpty() ? QDir(p).absolutePath() : c);
+    };
+    const QString scelta = reale(cartella);
+    for (const QString& protetta : {reale(dataDir), reale(QDir::homePath()), QStringLiteral("/")}) {
+        // The protected folder itself, or any folder on its path up to the root.
+        if (scelta == protetta || scelta == QLatin1String("/") || protetta.startsWith(scelta + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool Backup::cartellaAmmessa()
+{
+    if (!cartellaVietata(m_cartella, m_dataDir))
+        return true;
+    const QString it = QStringLiteral("La cartella di backup %1 non può essere usata: è la cartella dei dati, la cartella "
+                                      "personale, la radice o una cartella che le contiene.\nIndicare in ordivo.ini "
+                                      "(sezione [Backup], BackupFolder) la cartella di un supporto di backup.")
+                           .arg(m_cartella);
+    const QString en = QStringLiteral("The backup folder %1 cannot be used: it is the data folder, the home folder, the root "
+                                      "or a folder that holds them.\nSet BackupFolder in ordivo.ini (section [Backup]) "
+                                      "to the folder of a backup medium.")
+                           .arg(m_cartella);
+    scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
+    box(MessageBox::Critical, it, en);
+    return false;
+}
+
+QString Backup::dataBackup(const QString& cab) const
+{
+    if (cab.isEmpty())
+        return {};
+    return QFileInfo(cab).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 int Backup::controllaSupporto() const
@@ -200,13 +243,26 @@ bool Backup::DeleteAFile(const QString& filespec)
 
 bool Backup::esporta()
 {
-    box(MessageBox::Information, QStringLiteral("Inserire un dischetto e premere OK (tutti i dati nel dischetto verranno cancellati!)"),
-        QStringLiteral("Please insert a floppy disk and press OK (all data on the floppy disk will be lost!)__"));
+    if (!cartellaAmmessa())
+        return false;
+    const QString cabSupporto = m_cartella + QLatin1Char('/') + kArchivio + QStringLiteral(".cab");
+    // The agent sees where the copy goes and what it replaces; only Ordini.cab is ever written there.
+    const QString dove = m_cartella.isEmpty() ? QStringLiteral("-") : cabSupporto;
+    if (box(MessageBox::Question,
+            QStringLiteral("Inserire il supporto di backup e premere OK.\nLa copia dell'archivio Ordini verrà salvata in:\n%1\n"
+                           "Una copia precedente con questo nome verrà sostituita; gli altri file non vengono toccati.")
+                .arg(dove),
+            QStringLiteral("Please insert the backup medium and press OK.\nThe copy of the Ordini archive will be saved to:\n%1\n"
+                           "A previous copy of that name will be replaced; other files are left alone.")
+                .arg(dove),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        != QMessageBox::Ok) {
+        scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
+        return false;
+    }
     scrivi(QStringLiteral("Controllo dischetto"), QStringLiteral("Checking for floppy disk"));
     scrivi(QStringLiteral("Preparazione dischetto"), QStringLiteral("Preparing floppy disk"));
     if (!conRiprova([this] { return controllaSupporto(); }))
-        return false;
-    if (!DeleteAFile(m_cartella + QStringLiteral("/*.*")))
         return false;
 
     scrivi(QStringLiteral("Inizio Compressione archivio"), QStringLiteral("Starting archive compression"));
@@ -226,7 +282,10 @@ bool Backup::esporta()
 
     scrivi(QStringLiteral("Fine Compressione archivio"), QStringLiteral("Archive compression ended"));
     scrivi(QStringLiteral("Inizio salvataggio su dischetto..."), QStringLiteral("Starting floppy disk saving..."));
-    const QString cabSupporto = m_cartella + QLatin1Char('/') + kArchivio + QStringLiteral(".cab");
+    // The previous backup goes only now that its successor is made; its name is removed rather
+    // than written through, so a link left there is never followed.
+    if (!DeleteAFile(cabSupporto))
+        return false;
     if (!conRiprova([&] { return copia(cabLavoro, cabSupporto); }))
         return false;
 
@@ -254,21 +313,46 @@ bool Backup::esporta()
 bool Backup::importa()
 {
     scrivi(QStringLiteral("Inizio operazione ripristino backup."), QStringLiteral("Starting backup file restoring operation."));
+    if (!cartellaAmmessa())
+        return false;
     const QString cr(QChar(u'\r'));
+    // When the medium is already there, the question names the copy that would come back.
+    const QString trovato = m_cartella.isEmpty() ? QString() : OperazioniCab::trovaFile(m_cartella, kArchivio + QStringLiteral(".cab"));
+    const QString dataTrovato = dataBackup(trovato);
+    QString quale[2];
+    if (!trovato.isEmpty()) {
+        quale[0] = cr + QStringLiteral("Verrà ripristinata la copia di backup del %1 (%2).").arg(dataBackup(trovato), trovato);
+        quale[1] = cr + QStringLiteral("The backup copy of %1 (%2) will be restored.").arg(dataBackup(trovato), trovato);
+    }
     if (box(MessageBox::Question,
             QStringLiteral("Inserire dischetto contenente la copia backup dell'archivio e premere OK") + cr
-                + QStringLiteral("I dati del VECCHIO ARCHIVIO SARANNO PERSI!") + cr + QStringLiteral("Continuare?"),
-            QStringLiteral("Please insert backup file floppy disk ") + cr + QStringLiteral("OLD ARCHIVE DATA will be LOST!") + cr
-                + QStringLiteral("Continue?"),
-            QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::No) {
+                + QStringLiteral("I dati del VECCHIO ARCHIVIO SARANNO PERSI!") + quale[0] + cr + QStringLiteral("Continuare?"),
+            QStringLiteral("Please insert backup file floppy disk ") + cr + QStringLiteral("OLD ARCHIVE DATA will be LOST!") + quale[1]
+                + cr + QStringLiteral("Continue?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes) {
         scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
         return false;
     }
     scrivi(QStringLiteral("Controllo presenza archivio backup..."), QStringLiteral("Checking backup file presence..."));
     const QString cabSupporto = m_cartella.isEmpty() ? QString() : OperazioniCab::trovaFile(m_cartella, kArchivio + QStringLiteral(".cab"));
     bool ok = false;
-    if (cabSupporto.isEmpty()) {
+    if (!trovato.isEmpty() && (cabSupporto != trovato || dataBackup(cabSupporto) != dataTrovato)) {
+        // The medium changed after the question: its copy is not the one the agent agreed to.
+        box(MessageBox::Information, QStringLiteral("Il supporto è cambiato dopo la domanda: ripetere il ripristino."),
+            QStringLiteral("The medium changed after the question: please restore again."));
+    } else if (trovato.isEmpty() && !cabSupporto.isEmpty()
+               && box(MessageBox::Question,
+                      QStringLiteral("Verrà ripristinata la copia di backup del %1 (%2).").arg(dataBackup(cabSupporto), cabSupporto)
+                          + cr + QStringLiteral("Continuare?"),
+                      QStringLiteral("The backup copy of %1 (%2) will be restored.").arg(dataBackup(cabSupporto), cabSupporto)
+                          + cr + QStringLiteral("Continue?"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                      != QMessageBox::Yes) {
+        // The medium came only after the first question: the copy is named before anything changes.
+        scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
+        return false;
+    } else if (cabSupporto.isEmpty()) {
         box(MessageBox::Information, QStringLiteral("Il dischetto non contiene una copia di backup valida!"),
             QStringLiteral("Floppy disk doesn't contain a valid backup file!"));
     } else {

@@ -16,8 +16,11 @@ public:
     Backup(QString dataDir, bool inglese, QString cartella);
 
     std::function<void(const QString&)> log;
-    // A box: icon, text, buttons; returns the button pressed. Unset, the shared facade shows it.
-    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons)> chiedi;
+    // A box: icon, text, buttons, the button Enter presses; returns the button pressed. Unset, the
+    // shared facade shows it.
+    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton)>
+        chiedi;
 
     // The medium: `BackupFolder` of ordivo.ini ([Backup] or top level), else the first folder mounted
     // under /media/$USER or /run/media/$USER; empty when there is none.
@@ -36,10 +39,19 @@ public:
     // The error number (53, 70, 71, 55, 61, 57, 75) of an errno.
     static int numeroErrore(int errnum);
 
+    // A folder that must never take a backup: the data folder, the home folder, the root, or a
+    // folder above one of them (links resolved). A backup there would mix with the agent's files.
+    static bool cartellaVietata(const QString& cartella, const QString& dataDir);
+
 private:
     void scrivi(const QString& italiano, const QString& english);
     QMessageBox::StandardButton box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
+    // False, with the agent told, when the configured folder is one a backup must not use.
+    bool cartellaAmmessa();
+    // The date of the backup on the medium, "dd/mm/yyyy hh:mm"; empty when there is none.
+    QString dataBackup(const QString& cab) const;
     // Runs `azione` (0 or an errno) under the error table; false when given up or hopeless.
     bool conRiprova(const std::function<int()>& azione);
     int controllaSupporto() const;

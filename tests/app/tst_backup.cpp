@@ -21,13 +21,16 @@ struct Prova
     QStringList log;
     QStringList box;
     QList<QMessageBox::StandardButton> risposte; // answers to give, in order; then OK / Yes
+    QList<QMessageBox::StandardButton> predefiniti; // the button Enter would press, box by box
 };
 
 void collega(Backup& b, Prova& p)
 {
     b.log = [&p](const QString& r) { p.log << r; };
-    b.chiedi = [&p](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    b.chiedi = [&p](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
+                    QMessageBox::StandardButton predefinito) {
         p.box << text;
+        p.predefiniti << predefinito;
         if (!p.risposte.isEmpty())
             return p.risposte.takeFirst();
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
@@ -82,8 +85,8 @@ private slots:
         QVERIFY(b.esporta());
         QCOMPARE(p.log.last(), QStringLiteral("Copia di backup creata con successo!"));
         QCOMPARE(p.box.last(), QStringLiteral("Rimuovere Dischetto !!"));
-        // The medium holds the backup alone; the program folder no working cabinet.
-        QCOMPARE(QDir(medium).entryList(QDir::Files), QStringList{QStringLiteral("Ordini.cab")});
+        // The backup joins what the medium held; the program folder keeps no working cabinet.
+        QCOMPARE(QDir(medium).entryList(QDir::Files), QStringList({QStringLiteral("Ordini.cab"), QStringLiteral("vecchio.txt")}));
         QVERIFY(!QFile::exists(dir + QStringLiteral("/Ordini.cab")));
         QCOMPARE(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QProcess cabextract;
@@ -97,12 +100,212 @@ private slots:
         Backup ripristino(dir, true, medium);
         collega(ripristino, r);
         QVERIFY(ripristino.importa());
-        QVERIFY(r.box.first().startsWith(QStringLiteral("Please insert backup file floppy disk \rOLD ARCHIVE DATA will be LOST!\rContinue?")));
+        QVERIFY(r.box.first().startsWith(QStringLiteral("Please insert backup file floppy disk \rOLD ARCHIVE DATA will be LOST!\r"
+                                                        "The backup copy of ")));
+        QVERIFY(r.box.first().endsWith(QStringLiteral(" (") + medium + QStringLiteral("/Ordini.cab) will be restored.\rContinue?")));
         QVERIFY(r.log.contains(QStringLiteral("Restoring file...")));
         QCOMPARE(r.log.last(), QStringLiteral("Operation completed."));
         QCOMPARE(ordini(dir), 1);
         QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb.old")), cambiato);
         QVERIFY(QFile::exists(dir + QStringLiteral("/Ordini.cab")));
+    }
+
+    // A medium in daily use: a backup writes Ordini.cab and touches nothing else, hidden files,
+    // folders and a link left under the backup's own name included.
+    void altriFileIntatti()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        const QString medium = tmp.filePath(QStringLiteral("chiavetta"));
+        QDir().mkpath(medium + QStringLiteral("/Foto"));
+        const QMap<QString, QByteArray> altri{{QStringLiteral("tesi.odt"), "la tesi"},
+                                              {QStringLiteral(".nascosto"), "impostazioni"},
+                                              {QStringLiteral("Ordini.mdb"), "not ours"},
+                                              {QStringLiteral("Foto/mare.jpg"), "jpeg"}};
+        for (auto it = altri.begin(); it != altri.end(); ++it) {
+            QFile f(medium + QLatin1Char('/') + it.key());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(it.value());
+        }
+        QFile bersaglio(tmp.filePath(QStringLiteral("fuori.txt")));
+        QVERIFY(bersaglio.open(QIODevice::WriteOnly));
+        bersaglio.write("outside the medium");
+        bersaglio.close();
+        QVERIFY(QFile::link(bersaglio.fileName(), medium + QStringLiteral("/Ordini.cab")));
+
+        Prova p;
+        Backup b(dir, false, medium);
+        collega(b, p);
+        QVERIFY(b.esporta());
+        QVERIFY2(p.box.first().contains(medium + QStringLiteral("/Ordini.cab")), qPrintable(p.box.first()));
+        QCOMPARE(p.predefiniti.first(), QMessageBox::Cancel);
+        for (auto it = altri.begin(); it != altri.end(); ++it)
+            QCOMPARE(contenuto(medium + QLatin1Char('/') + it.key()), it.value());
+        QCOMPARE(contenuto(bersaglio.fileName()), QByteArray("outside the medium"));
+        const QFileInfo cab(medium + QStringLiteral("/Ordini.cab"));
+        QVERIFY(cab.isFile() && !cab.isSymLink());
+        QCOMPARE(QDir(medium).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    }
+
+    // Cancel at the first question: nothing is read or written.
+    void esportaAnnullata()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        const QString medium = tmp.filePath(QStringLiteral("floppy"));
+        QDir().mkpath(medium);
+        Prova p;
+        p.risposte = {QMessageBox::Cancel};
+        Backup b(dir, false, medium);
+        collega(b, p);
+        QVERIFY(!b.esporta());
+        QCOMPARE(p.log, QStringList{QStringLiteral("Operazione annullata!")});
+        QVERIFY(QDir(medium).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // Folders a backup must never use, and folders it may.
+    void cartellaVietata_data()
+    {
+        QTest::addColumn<QString>("cartella"); // relative to the test folder; "~" is the home folder
+        QTest::addColumn<bool>("vietata");
+        QTest::newRow("data folder") << "data" << true;
+        QTest::newRow("data folder, trailing slash") << "data/" << true;
+        QTest::newRow("data folder through a link") << "link-to-data" << true;
+        QTest::newRow("data folder with a dot step") << "data/./" << true;
+        QTest::newRow("parent of the data folder") << "." << true;
+        QTest::newRow("root") << "/" << true;
+        QTest::newRow("home folder") << "~" << true;
+        QTest::newRow("above the home folder") << "~/.." << true;
+        QTest::newRow("a medium beside the data") << "floppy" << false;
+        QTest::newRow("a folder inside the data folder") << "data/copie" << false;
+        QTest::newRow("a folder in the home folder") << "~/CopieOrdivo" << false;
+    }
+    void cartellaVietata()
+    {
+        QFETCH(QString, cartella);
+        QFETCH(bool, vietata);
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QDir().mkpath(dir + QStringLiteral("/copie"));
+        QDir().mkpath(tmp.filePath(QStringLiteral("floppy")));
+        QVERIFY(QFile::link(dir, tmp.filePath(QStringLiteral("link-to-data"))));
+        QString percorso;
+        if (cartella.startsWith(QLatin1Char('~')))
+            percorso = QDir::homePath() + cartella.mid(1);
+        else if (cartella.startsWith(QLatin1Char('/')))
+            percorso = cartella;
+        else
+            percorso = tmp.filePath(cartella);
+        if (QDir::homePath() == QLatin1String("/") && cartella.startsWith(QLatin1Char('~')) && !vietata)
+            QSKIP("the home folder is the root here");
+        QCOMPARE(Backup::cartellaVietata(percorso, dir), vietata);
+    }
+
+    // Both commands refuse a forbidden folder before anything is written or replaced.
+    void cartellaVietataRifiutata()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        const QStringList prima = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QByteArray ordiniPrima = contenuto(dir + QStringLiteral("/Ordini.mdb"));
+        for (const QString& cartella : {dir, tmp.path()}) {
+            for (bool esporta : {true, false}) {
+                Prova p;
+                Backup b(dir, true, cartella);
+                collega(b, p);
+                QVERIFY(esporta ? !b.esporta() : !b.importa());
+                QVERIFY2(p.box.size() == 1 && p.box.first().startsWith(QStringLiteral("The backup folder ") + cartella),
+                         qPrintable(p.box.join(QLatin1Char('|'))));
+                QVERIFY(p.box.first().contains(QStringLiteral("ordivo.ini")));
+            }
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), prima);
+        QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb")), ordiniPrima);
+        QVERIFY(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The restore question names the copy (its date and place) and waits for an explicit Yes.
+    void ripristinoDiceQualeCopia()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        const QString medium = tmp.filePath(QStringLiteral("floppy"));
+        QDir().mkpath(medium);
+        {
+            Prova p;
+            Backup b(dir, false, medium);
+            collega(b, p);
+            QVERIFY(b.esporta());
+        }
+        QFile cab(medium + QStringLiteral("/Ordini.cab"));
+        QVERIFY(cab.open(QIODevice::ReadWrite));
+        QVERIFY(cab.setFileTime(QDateTime(QDate(2027, 2, 3), QTime(10, 15)), QFileDevice::FileModificationTime));
+        cab.close();
+        aggiungiOrdine(dir, QStringLiteral("000002"), {{QStringLiteral("B"), {QStringLiteral("2")}, 2}});
+
+        Prova no;
+        no.risposte = {QMessageBox::No};
+        Backup rifiutato(dir, false, medium);
+        collega(rifiutato, no);
+        QVERIFY(!rifiutato.importa());
+        QCOMPARE(no.box.size(), 1);
+        QVERIFY2(no.box.first().contains(QStringLiteral("Verrà ripristinata la copia di backup del 03/02/2027 10:15 (")
+                                         + cab.fileName() + QStringLiteral(")")),
+                 qPrintable(no.box.first()));
+        QCOMPARE(no.predefiniti.first(), QMessageBox::No);
+        QCOMPARE(ordini(dir), 2);
+
+        Prova si;
+        Backup ripristino(dir, true, medium);
+        collega(ripristino, si);
+        QVERIFY(ripristino.importa());
+        QVERIFY(si.box.first().contains(QStringLiteral("The backup copy of 03/02/2027 10:15")));
+        QCOMPARE(ordini(dir), 1);
+    }
+
+    // A medium inserted only after the question: the copy is named in a second question before
+    // anything is replaced.
+    void supportoInseritoDopo()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        const QString salvato = tmp.filePath(QStringLiteral("salvato"));
+        const QString medium = tmp.filePath(QStringLiteral("floppy"));
+        QDir().mkpath(salvato);
+        {
+            Prova p;
+            Backup b(dir, false, salvato);
+            collega(b, p);
+            QVERIFY(b.esporta());
+        }
+        aggiungiOrdine(dir, QStringLiteral("000002"), {{QStringLiteral("B"), {QStringLiteral("2")}, 2}});
+        for (auto risposta : {QMessageBox::No, QMessageBox::Yes}) {
+            QDir(medium).removeRecursively();
+            QStringList box;
+            Backup b(dir, false, medium);
+            b.chiedi = [&](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+                box << text;
+                if (box.size() == 1) {
+                    // The agent inserts the medium while the first question is shown.
+                    QDir().mkpath(medium);
+                    QFile::copy(salvato + QStringLiteral("/Ordini.cab"), medium + QStringLiteral("/Ordini.cab"));
+                    return QMessageBox::Yes;
+                }
+                return risposta;
+            };
+            QStringList log;
+            b.log = [&log](const QString& r) { log << r; };
+            QCOMPARE(b.importa(), risposta == QMessageBox::Yes);
+            QVERIFY2(box.size() >= 2 && box.at(1).startsWith(QStringLiteral("Verrà ripristinata la copia di backup del ")),
+                     qPrintable(box.join(QLatin1Char('|'))));
+            QCOMPARE(ordini(dir), risposta == QMessageBox::Yes ? 1 : 2);
+            if (risposta == QMessageBox::No)
+                QCOMPARE(log.last(), QStringLiteral("Operazione annullata!"));
+        }
     }
 
     // No medium: the not-ready box until Cancel; nothing written anywhere.
@@ -221,6 +424,13 @@ private slots:
         MessageBox::autoAnswer(true);
         Globali g;
         auto w = apriFinestra(g, dir, lingua, frmAggiorna::Backup);
+        // Enter alone does not start a backup: the question waits for an explicit OK.
+        QVERIFY(!w->esporta());
+        QCOMPARE(MessageBox::history().first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QVERIFY(MessageBox::history().first().text.contains(medium + QStringLiteral("/Ordini.cab")));
+        QVERIFY(!QFile::exists(medium + QStringLiteral("/Ordini.cab")));
+        MessageBox::clearHistory();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         QVERIFY(w->esporta());
         MessageBox::autoAnswer(false);
         auto* lista = w->findChild<QListWidget*>(QStringLiteral("List2"));
