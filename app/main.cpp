@@ -1,5 +1,6 @@
 #include "data/DataFolder.h"
 #include "data/Globali.h"
+#include "data/VerificaDati.h"
 #include "print/StampaOrdine.h"
 #include "shell/Finestre.h"
 #include "shell/IstanzaUnica.h"
@@ -42,15 +43,28 @@ int runHeadless(int argc, char** argv)
     if (hasArgument(argc, argv, "--update")) {
         // The run replaces databases the windowed program may have open: never beside it.
         IstanzaUnica istanza(dataDir);
-        if (!istanza.acquisisci()) {
+        switch (istanza.prova()) {
+        case IstanzaUnica::Esito::Acquisita:
+            break;
+        case IstanzaUnica::Esito::InUso:
             std::fprintf(stderr, "%s\n",
                          qPrintable(QStringLiteral("Ordivo è già in uso su %1: chiuderlo prima dell'aggiornamento. / Ordivo is running on %1: close it before the update.")
                                         .arg(dataDir)));
             return 1;
+        case IstanzaUnica::Esito::Impossibile:
+            std::fprintf(stderr, "%s\n", qPrintable(istanza.messaggioImpossibile()));
+            return 1;
         }
         return aggiornaDaRigaDiComando(dataDir, QCoreApplication::arguments());
     }
-    // --prepare-only: make the data folder, start nothing.
+    // --prepare-only: make the data folder, check that it can be read, start nothing.
+    const VerificaDati::Esito dati = VerificaDati::verifica(dataDir, true);
+    if (!dati.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dati.errore));
+        return 1;
+    }
+    if (!dati.avviso.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(dati.avviso));
     return 0;
 }
 
@@ -60,8 +74,15 @@ int runPdf(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ordivo"));
+    const QString dataDir = DataFolder::resolve(QCoreApplication::arguments());
+    // A document made from data that cannot be read would look like an order and be wrong.
+    const VerificaDati::Esito dati = VerificaDati::verifica(dataDir, false);
+    if (!dati.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dati.errore));
+        return 1;
+    }
     QString messaggi;
-    const int esito = esportaPdfOrdine(DataFolder::resolve(QCoreApplication::arguments()),
+    const int esito = esportaPdfOrdine(dataDir,
                                        QCoreApplication::arguments(), &messaggi);
     if (!messaggi.isEmpty())
         std::fputs(messaggi.toUtf8().constData(), stderr);

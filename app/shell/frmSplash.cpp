@@ -4,6 +4,7 @@
 #include "SplashControl.h"
 #include "Veneer.h"
 #include "data/Globali.h"
+#include "data/VerificaDati.h"
 #include "shell/Aspetto.h"
 #include "shell/Finestre.h"
 #include "shell/IstanzaUnica.h"
@@ -49,14 +50,33 @@ void frmSplash::setTempi(int timerMs, int attesaMs, bool dissolvenza)
 
 bool frmSplash::avvia()
 {
-    if (!m_istanza.acquisisci()) {
-        // No settings are read yet, so this one speaks Italian only.
-        MessageBox::inform(this, MessageBox::Information, QStringLiteral("Attenzione."),
-                           QStringLiteral("Un'altra copia dell'applicazione e' atttualmente in esecuzione."));
+    auto fine = [this] {
         if (m_g.finestre)
             m_g.finestre->termina();
         return false;
+    };
+    switch (m_istanza.prova()) {
+    case IstanzaUnica::Esito::Acquisita:
+        break;
+    case IstanzaUnica::Esito::InUso:
+        // No settings are read yet, so this one speaks Italian only.
+        MessageBox::inform(this, MessageBox::Information, QStringLiteral("Attenzione."),
+                           QStringLiteral("Un'altra copia dell'applicazione e' atttualmente in esecuzione.\n\nCartella dati: %1")
+                               .arg(m_istanza.cartella()));
+        return fine();
+    case IstanzaUnica::Esito::Impossibile:
+        MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), m_istanza.messaggioImpossibile());
+        return fine();
     }
+    // The menu never opens on data it cannot read; a read-only order file is said now, not at
+    // the first save.
+    const VerificaDati::Esito dati = VerificaDati::verifica(m_g.dataDir, true);
+    if (!dati.errore.isEmpty()) {
+        MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), dati.errore);
+        return fine();
+    }
+    if (!dati.avviso.isEmpty())
+        MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), dati.avviso);
     m_timer1.start();
     return true;
 }

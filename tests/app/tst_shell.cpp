@@ -29,6 +29,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 
 class TestShell : public QObject
 {
@@ -339,10 +341,101 @@ private slots:
         QCOMPARE(MessageBox::history().first().title, QStringLiteral("Attenzione."));
         QCOMPARE(MessageBox::history().first().icon, MessageBox::Information);
         QCOMPARE(MessageBox::history().first().text,
-                 QStringLiteral("Un'altra copia dell'applicazione e' atttualmente in esecuzione."));
+                 QStringLiteral("Un'altra copia dell'applicazione e' atttualmente in esecuzione.\n\nCartella dati: ") + a.g.dataDir);
         QVERIFY(a.finito);
         QVERIFY(!a.finestre->caricata(QStringLiteral("frmMenu")));
         QVERIFY(prima.acquisita());
+    }
+
+    // A lock that cannot be made is not another copy: the message says which failure it is.
+    void bloccoImpossibile_data()
+    {
+        QTest::addColumn<bool>("cartellaProtetta");
+        QTest::newRow("lock name taken by a folder") << false;
+        QTest::newRow("data folder not writable") << true;
+    }
+    void bloccoImpossibile()
+    {
+        QFETCH(bool, cartellaProtetta);
+        if (cartellaProtetta && ::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        Ambiente a;
+        a.configurata();
+        if (cartellaProtetta)
+            QVERIFY(QFile::setPermissions(a.g.dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        else
+            QVERIFY(QDir().mkdir(a.g.dataDir + QStringLiteral("/ordivo.lock")));
+        IstanzaUnica istanza(a.g.dataDir);
+        frmSplash splash(a.g, istanza);
+        const bool avviato = splash.avvia();
+        QFile::setPermissions(a.g.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!avviato);
+        QCOMPARE(MessageBox::history().size(), 1);
+        const MessageBox::Shown& box = MessageBox::history().first();
+        QCOMPARE(box.icon, MessageBox::Critical);
+        QVERIFY2(box.text.contains(QStringLiteral("nella cartella dati %1 non si può creare il file di blocco").arg(a.g.dataDir)),
+                 qPrintable(box.text));
+        QVERIFY(box.text.contains(QStringLiteral("the lock file %1/ordivo.lock cannot be created").arg(a.g.dataDir)));
+        QVERIFY(!box.text.contains(QStringLiteral("atttualmente in esecuzione")));
+        QVERIFY(a.finito);
+        QVERIFY(!a.finestre->caricata(QStringLiteral("frmMenu")));
+    }
+
+    // Data that cannot be read: one box naming the file, and the program ends without its menu.
+    void avvioDatiIllegibili_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::newRow("orders not a database") << "Ordini.mdb" << QByteArray(8192, 'z');
+        QTest::newRow("master data empty") << "Anagrafica.mdb" << QByteArray();
+    }
+    void avvioDatiIllegibili()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, contenuto);
+        Ambiente a;
+        a.configurata();
+        {
+            QFile f(a.g.file(file));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contenuto);
+        }
+        IstanzaUnica istanza(a.g.dataDir);
+        frmSplash splash(a.g, istanza);
+        splash.setTempi(0, 0, false);
+        QVERIFY(!splash.avvia());
+        QCOMPARE(MessageBox::history().size(), 1);
+        const MessageBox::Shown& box = MessageBox::history().first();
+        QCOMPARE(box.icon, MessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Il file %1 nella cartella dati %2 non è leggibile").arg(file, a.g.dataDir)),
+                 qPrintable(box.text));
+        QVERIFY(box.text.contains(QStringLiteral("The file %1").arg(file)));
+        QVERIFY(a.finito);
+        assesta();
+        QVERIFY(!a.finestre->caricata(QStringLiteral("frmMenu")));
+        QVERIFY(!a.finestre->caricata(QStringLiteral("frmInstall")));
+    }
+
+    // A read-only order file: said at start, and the agent still gets his menu to consult.
+    void avvioOrdiniSolaLettura()
+    {
+        Ambiente a;
+        a.configurata();
+        if (::geteuid() == 0)
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent-ordivo/journal"), a.g.fileOrdini() + QStringLiteral("-journal")));
+        else
+            QVERIFY(QFile::setPermissions(a.g.fileOrdini(), QFileDevice::ReadOwner));
+        IstanzaUnica istanza(a.g.dataDir);
+        frmSplash splash(a.g, istanza);
+        splash.setTempi(0, 0, false);
+        QVERIFY(splash.avvia());
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().first().icon, MessageBox::Warning);
+        QVERIFY2(MessageBox::history().first().text.contains(QStringLiteral("Ordini.mdb nella cartella dati %1 è in sola lettura").arg(a.g.dataDir)),
+                 qPrintable(MessageBox::history().first().text));
+        QTRY_VERIFY(splash.finito());
+        QVERIFY(a.finestre->visibile(QStringLiteral("frmMenu")));
+        QFile::setPermissions(a.g.fileOrdini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void avvioCompleto()

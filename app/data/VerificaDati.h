@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What start-up checks before any window or command-line mode reads the two databases: each file
+// opens, passes SQLite's quick integrity check and has, as tables, every table and column the
+// program reads. Messages name the file and what the agent can do, in both languages at once:
+// when the order file cannot be read there is no language setting to go by.
+namespace VerificaDati {
+
+struct Esito
+{
+    // Data that cannot be read: nothing may go on.
+    QString errore;
+    // Data that can be read but not written (a read-only Ordini.mdb): consulting goes on.
+    QString avviso;
+    bool ok() const { return errore.isEmpty(); }
+};
+
+// `scrittura`: also find out whether Ordini.mdb can be written (a write transaction that is
+// rolled back at once), for the modes that write.
+Esito verifica(const QString& dataDir, bool scrittura);
+
+}
