@@ -143,6 +143,14 @@ QString messaggio(const QString& file, const QString& dir, const Testo& motivo, 
 
 } // namespace
 
+bool ordiniLeggibili(const QString& path, QString* motivo)
+{
+    const Testo t = leggibile(path, true);
+    if (motivo)
+        *motivo = t.second;
+    return t.first.isEmpty();
+}
+
 Esito verifica(const QString& dataDir, bool scrittura)
 {
     const QDir d(dataDir);

@@ -21,4 +21,8 @@ struct Esito
 // rolled back at once), for the modes that write.
 Esito verifica(const QString& dataDir, bool scrittura);
 
+// One order file, wherever it lies (a copy about to be restored): true when the program can read
+// it; otherwise false with the reason in English.
+bool ordiniLeggibili(const QString& path, QString* motivo = nullptr);
+
 }

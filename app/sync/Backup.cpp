@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/FileUtil.h"
+#include "data/VerificaDati.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -371,12 +372,13 @@ bool Backup::importa()
                     if (ok) {
                         try {
                             Database db(estratto, Database::Mode::ReadOnly);
-                            ok = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok")
-                                 && db.hasTable(QStringLiteral("ORDNETT")) && db.hasTable(QStringLiteral("settaggi"));
+                            ok = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
                         } catch (const DbError&) {
                             ok = false;
                         }
                     }
+                    // Only a copy the next start would accept replaces the live file.
+                    ok = ok && VerificaDati::ordiniLeggibili(estratto);
                     // The live file is replaced in one rename, and only by a sound database.
                     ok = ok && FileUtil::renameReplacing(estratto, live, &why);
                 }

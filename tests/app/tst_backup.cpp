@@ -370,6 +370,8 @@ private slots:
         QTest::newRow("answered no") << QByteArray("x") << int(QMessageBox::No) << "Operazione annullata!";
         QTest::newRow("cabinet of something else") << QByteArray("!other") << int(QMessageBox::Yes)
                                                    << "Errore nel rispristino archivio...";
+        QTest::newRow("backup of a database without its rows table") << QByteArray("!shape") << int(QMessageBox::Yes)
+                                                                      << "Errore nel rispristino archivio...";
     }
     void ripristinoFallito()
     {
@@ -381,12 +383,17 @@ private slots:
         aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
         const QString medium = tmp.filePath(QStringLiteral("floppy"));
         QDir().mkpath(medium);
-        if (cab == "!other") {
-            // A sound cabinet whose Ordini.mdb is not a database.
+        if (cab == "!other" || cab == "!shape") {
+            // A sound cabinet whose Ordini.mdb is not a database, or not one the program can read.
             QFile t(tmp.filePath(QStringLiteral("Ordini.mdb")));
-            QVERIFY(t.open(QIODevice::WriteOnly));
-            t.write("plain text");
-            t.close();
+            if (cab == "!other") {
+                QVERIFY(t.open(QIODevice::WriteOnly));
+                t.write("plain text");
+                t.close();
+            } else {
+                QVERIFY(QFile::copy(dir + QStringLiteral("/Ordini.mdb"), t.fileName()));
+                Database(t.fileName()).execute(QStringLiteral("DROP TABLE ORDNETC"));
+            }
             QProcess p;
             p.start(testsupport::buildDir() + QStringLiteral("/bin/ordivo-cab"),
                     {QStringLiteral("create"), medium + QStringLiteral("/Ordini.cab"), t.fileName()});
