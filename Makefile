@@ -6,7 +6,7 @@ TESTBUILD := build/test
 BENCHBUILD := build/bench
 DEMO := build/demo
 
-.PHONY: all deps build run test bench demo clean
+.PHONY: all deps build run test bench package demo clean
 
 all: build
 
@@ -25,7 +25,14 @@ build: deps $(RELEASE)/CMakeCache.txt
 run: build
 	bash tools/head-office/run-demo.sh $(RELEASE) $(DEMO)
 
-test: deps
+# The Debian package: programs in /usr/bin, private libraries in /usr/lib/<triplet>/ordivo, assets
+# in /usr/share/ordivo. `apt install ./ordivo_*.deb` installs it.
+package: build
+	cmake --build $(RELEASE) --target package
+	cp -f $(RELEASE)/ordivo_*.deb .
+
+# The package is built first so that its test (lintian, the unpacked programs) runs with the rest.
+test: deps package
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DORDIVO_SANITIZE=ON -DORDIVO_TESTS=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

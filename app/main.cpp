@@ -1,3 +1,4 @@
+#include "OrdivoVersion.h"
 #include "data/DataFolder.h"
 #include "data/Globali.h"
 #include "data/VerificaDati.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,6 +27,55 @@ bool hasArgument(int argc, char** argv, const char* name)
         if (std::strcmp(argv[i], name) == 0)
             return true;
     return false;
+}
+
+// Before any settings are read the terminal's locale is the only hint of the agent's language.
+bool terminaleItaliano()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v)
+            return std::strncmp(v, "it", 2) == 0;
+    }
+    return false;
+}
+
+void stampaAiuto()
+{
+    if (terminaleItaliano())
+        std::fputs("Uso: ordivo [OPZIONI]\n"
+                   "Raccolta ordini per gli agenti di commercio: clienti, ordini, stampa, archivio,\n"
+                   "statistiche e scambio dati con la sede.\n"
+                   "\n"
+                   "  --data-dir CARTELLA   la cartella dati dell'agente (altrimenti $ORDIVO_HOME,\n"
+                   "                        altrimenti $XDG_DATA_HOME/Ordivo)\n"
+                   "  --prepare-only        prepara la cartella dati e termina\n"
+                   "  --pdf ORDINE FILE     scrive l'ordine stampato in un PDF, senza finestre\n"
+                   "  --update [Anagrafica|Ordini|Entrambi]\n"
+                   "                        esegue l'aggiornamento con la sede, senza finestre\n"
+                   "  -h, --help            mostra questo testo\n"
+                   "  --version             mostra la versione\n"
+                   "\n"
+                   "Senza opzioni apre il programma. Stato di uscita: 0 riuscito, 1 errore,\n"
+                   "2 tipo di aggiornamento sconosciuto.\n",
+                   stdout);
+    else
+        std::fputs("Usage: ordivo [OPTIONS]\n"
+                   "Order entry for travelling sales agents: customers, orders, printing, archive,\n"
+                   "statistics and data exchange with the head office.\n"
+                   "\n"
+                   "  --data-dir DIR        the agent's data folder (else $ORDIVO_HOME,\n"
+                   "                        else $XDG_DATA_HOME/Ordivo)\n"
+                   "  --prepare-only        make the data folder ready and exit\n"
+                   "  --pdf ORDER FILE      write the printed order to a PDF, without windows\n"
+                   "  --update [Anagrafica|Ordini|Entrambi]\n"
+                   "                        run the update with the head office, without windows\n"
+                   "  -h, --help            show this text\n"
+                   "  --version             show the version\n"
+                   "\n"
+                   "Without options the program opens. Exit status: 0 success, 1 failure,\n"
+                   "2 unknown update type.\n",
+                   stdout);
 }
 
 // Modes for installers, support staff and scripts. They open no window and need no display, so
@@ -93,6 +145,14 @@ int runPdf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
+        stampaAiuto();
+        return 0;
+    }
+    if (hasArgument(argc, argv, "--version")) {
+        std::fputs("ordivo " ORDIVO_VERSION "\n", stdout);
+        return 0;
+    }
     if (hasArgument(argc, argv, "--prepare-only") || hasArgument(argc, argv, "--update"))
         return runHeadless(argc, argv);
     if (hasArgument(argc, argv, "--pdf"))
@@ -100,6 +160,10 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordivo"));
+    QApplication::setApplicationVersion(QStringLiteral(ORDIVO_VERSION));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("it.ordivo.Ordivo"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("it.ordivo.Ordivo")));
     // The program ends when its last window is unloaded, hidden ones included.
     QApplication::setQuitOnLastWindowClosed(false);
     installaMessaggiCabinet();

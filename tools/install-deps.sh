@@ -11,6 +11,7 @@ packages=(
   libreoffice-writer-nogui
   cabextract gcab vsftpd python3-pyftpdlib poppler-utils xvfb
   clang-14 libclang-rt-14-dev curl
+  dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // ordivo-cab: lets support staff look into an agent's packages and backups, and make
 // cabinets the program reads, through the same Cabinet library the program uses.
+#include "OrdivoVersion.h"
 #include "cabinet/CabinetError.h"
 #include "cabinet/CabinetObject.h"
 #include "cabinet/basCabUtil.h"
@@ -43,6 +44,7 @@ const char *kHelp =
     "Options:\n"
     "  -v, --verbose                name each file as it is extracted or added\n"
     "  -h, --help                   show this text\n"
+    "      --version                show the version\n"
     "\n"
     "Attributes in the listing: r read-only, h hidden, s system, a archive,\n"
     "x run after extraction, u name stored as UTF-8.\n"
@@ -222,6 +224,10 @@ int main(int argc, char **argv)
         const std::string &a = args[i];
         if (a == "-h" || a == "--help") {
             std::cout << kHelp;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "ordivo-cab " ORDIVO_VERSION "\n";
             return 0;
         }
         if (a == "-v" || a == "--verbose")

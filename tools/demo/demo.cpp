@@ -14,7 +14,11 @@
 // order database (made from ordini.sql when missing) and makes that agent the installation's: sent,
 // suspended and still-to-send orders from July to November 2026, articles of every size type, notes.
 // --orders N sets how many (default 300 times the scale); rows per order are 1 to 39, about 20.
+#include "OrdivoVersion.h"
+
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +37,35 @@
 #endif
 
 namespace {
+
+// The schemas live in the source tree when built and in share/ordivo/sql once installed.
+std::string trovaSchema(const std::string& compilato, const char* nome)
+{
+    if (std::ifstream(compilato).good())
+        return compilato;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return compilato;
+    std::string dir(exe, static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/'));
+    return dir + "/../share/ordivo/sql/" + nome;
+}
+
+const char* const kUso =
+    "Usage: ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql] [--ordini FILE [--orders N]]\n"
+    "Writes Ordivo's demo master data (an Italian clothing maker with two enterprises).\n"
+    "\n"
+    "  --out FILE        the master-data database to write (replaced only when complete)\n"
+    "  --scale N         grow customers, articles and price lists N times, for measurements (1-1000)\n"
+    "  --schema FILE     the master-data schema (default: the installed one)\n"
+    "  --ordini FILE     also write a season of orders of agent 001 into this order database\n"
+    "                    and make him the installation's agent\n"
+    "  --orders N        how many orders (default 300 times the scale)\n"
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written, 2 wrong usage.\n";
 
 // A small generator of our own (splitmix64), so the output never depends on the library's
 // distributions.
@@ -687,7 +720,7 @@ void generaOrdini(sqlite3* anagrafica, const std::string& ordiniPath, int quanti
     }
     struct Chiudi { sqlite3* d; ~Chiudi() { sqlite3_close(d); } } chiudi{db};
     if (nuovo)
-        esegui(db, leggiFile(ORDIVO_ORDINI_SCHEMA));
+        esegui(db, leggiFile(trovaSchema(ORDIVO_ORDINI_SCHEMA, "ordini.sql")));
     esegui(db, "BEGIN");
     esegui(db, "DELETE FROM ORDNETT; DELETE FROM ORDNETC; DELETE FROM ORDNETN; DELETE FROM Temp_ordnetc");
     esegui(db, "UPDATE settaggi SET Ditta = '01', Agente = '001', Stagione = 'PE27' ");
@@ -785,12 +818,20 @@ std::string leggiFile(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string out, schema = ORDIVO_DEMO_SCHEMA;
+    std::string out, schema = trovaSchema(ORDIVO_DEMO_SCHEMA, "anagrafica.sql");
     int scale = 1;
     int ordini = -1;
     std::string ordiniPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::cout << kUso;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "ordivo-demo " ORDIVO_VERSION "\n";
+            return 0;
+        }
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--scale" && i + 1 < argc)
@@ -809,7 +850,7 @@ int main(int argc, char** argv)
     if (ordini < 0)
         ordini = 300 * scale;
     if (out.empty() || scale < 1 || scale > 1000 || ordini < 1 || ordini > 999999) {
-        std::cerr << "usage: ordivo-demo --out FILE [--scale N] [--schema anagrafica.sql] [--ordini FILE [--orders N]]\n";
+        std::cerr << kUso;
         return 2;
     }
 
