@@ -151,6 +151,7 @@ void CFTP::ChangeDirectory(const QString& stDir)
             if (file->FileAttributes == 0)
                 file->FileAttributes = FILE_ATTRIBUTE_NORMAL;
             file->FileSize = e.size;
+            file->Listed = true;
             file->LastWriteTime = localTimeText(e.modified);
             file->LastAccessTime = file->LastWriteTime;
             file->CreationTime = e.created.isValid() ? localTimeText(e.created) : file->LastWriteTime;
