@@ -340,8 +340,9 @@ bool Aggiornamento::Trasferimento()
         return false;
 
     scrivi(QStringLiteral("Cancellazione archivi temporanei."), QStringLiteral("Deleting temp. archives."));
+    // By the name the package has now: finding the server's name taken renames it.
     FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".mdb"));
-    FileUtil::removeForced(locale);
+    FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab"));
 
     if (!m_opzioni.anagrafica()) {
         chiudi(Chiusura::Fine);

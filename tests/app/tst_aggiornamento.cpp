@@ -98,7 +98,8 @@ QList<QStringList> ordiniRicevuti(const Simulatore& s, const QTemporaryDir& tmp)
             return {};
         Database db(out + QLatin1Char('/') + mdb.first(), Database::Mode::ReadOnly);
         QStringList ordini;
-        for (const auto& r : db.query(QStringLiteral("SELECT NETT_RIFORDINE FROM ORDNETT ORDER BY 1")).rows())
+        const Recordset rs = db.query(QStringLiteral("SELECT NETT_RIFORDINE FROM ORDNETT ORDER BY 1"));
+        for (const auto& r : rs.rows())
             ordini << r.value(0).toString();
         pacchetti << ordini;
     }
@@ -652,7 +653,7 @@ private slots:
         QCOMPARE(QDir(s.cartella()).entryList({QStringLiteral("01????????.cab")}, QDir::Files).size(), 2);
         for (const QString& n : {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")})
             QCOMPARE(stato(dir, n), qMakePair(false, false));
-        QCOMPARE(avanzi(dir), QStringList());
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
     }
 
     // Orders that could not be marked sent afterwards are not sent at all.
@@ -687,7 +688,7 @@ private slots:
         QVERIFY(!e.log.contains(QStringLiteral("Inizio aggiornamento.")));
         QVERIFY(QDir(s.ricevuti()).entryList(QDir::Files).isEmpty());
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
-        QCOMPARE(avanzi(dir), QStringList());
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
     }
 
     // Hostile servers and files: each run ends in bounded time, reports once, and leaves the
@@ -740,7 +741,7 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("Server non trovato")));
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
         QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb")), vecchia);
-        QCOMPARE(avanzi(dir), QStringList());
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
     }
 
     // The server refuses to delete: the log says so instead of claiming success.
