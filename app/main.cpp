@@ -9,6 +9,7 @@
 #include "shell/MessaggiCabinet.h"
 #include "shell/frmSplash.h"
 #include "sync/AggiornamentoRiga.h"
+#include "sync/AvanziAggiornamento.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
     frmSplash splash(g, istanza);
     if (!splash.avvia())
         return 0;
+    AvanziAggiornamento::rimuovi(dataDir);
     splash.show();
     return app.exec();
 }

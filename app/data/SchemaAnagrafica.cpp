@@ -64,7 +64,10 @@ bool leggiSqlite(const QString& path, Struttura& out, QString* error)
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        const Recordset tabelle = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+        // Only real tables count: a view of the right name runs a query of the sender's choosing
+        // every time it is read, and a virtual table needs code the program does not have.
+        const Recordset tabelle = db.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND coalesce(sql, '') NOT LIKE 'CREATE VIRTUAL%'"));
         for (const auto& riga : tabelle.rows()) {
             const QString nome = riga.value(0).toString();
             const Recordset colonne = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {nome});

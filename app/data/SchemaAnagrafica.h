@@ -15,7 +15,8 @@ using Struttura = QMap<QString, QStringList>;
 // when the structure has everything the program reads. Names compare without regard to case.
 QStringList mancanze(const Struttura& trovata);
 
-// The structure of a SQLite file; false with a reason when it cannot be read.
+// The structure of a SQLite file, its plain tables only (views and virtual tables are left out);
+// false with a reason when it cannot be read.
 bool leggiSqlite(const QString& path, Struttura& out, QString* error);
 
 // The message shown when something is missing, in the two languages.

@@ -5,6 +5,7 @@
 #include "sync/CFTP.h"
 #include "sync/CFile.h"
 #include "sync/FtpSession.h"
+#include "sync/AvanziAggiornamento.h"
 #include "sync/InstallaAnagrafica.h"
 #include "sync/MWinInet.h"
 #include "sync/Pacchetto.h"
@@ -21,6 +22,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -35,13 +37,22 @@ double arrotonda(double v) { return std::nearbyint(v); }
 
 size_t scarta(char*, size_t size, size_t n, void*) { return size * n; }
 
-// One GET whose answer is not read; false when the server could not be reached.
-bool richiestaHttp(const QByteArray& url, int timeoutSeconds)
+int fermaSeAnnullato(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+// One GET whose answer is not read; false when the server could not be reached. `ferma` set
+// from another thread ends it within about a second.
+bool richiestaHttp(const QByteArray& url, int timeoutSeconds, const std::atomic<bool>* ferma)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
         return false;
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &fermaSeAnnullato);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, ferma);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
@@ -87,6 +98,7 @@ bool Aggiornamento::esegui()
     m_inCorso = true;
     m_annullato = false;
     m_riferimenti.clear();
+    m_nomeBase.clear();
     MWinInet::setApplicationTitle(titoloProgramma());
     // The FTP error reporter drops the connection after the errors that make going on pointless.
     QPointer<Aggiornamento> self(this);
@@ -96,7 +108,14 @@ bool Aggiornamento::esegui()
     });
 
     const bool ok = [this] {
+        if (!controllaIni())
+            return false;
+        // What a run killed half-way left behind is of no use to this one.
+        AvanziAggiornamento::rimuovi(m_dataDir, m_ditta);
         if (!preparaPacchetto())
+            return false;
+        // Orders that went out but could not be marked would go out again with the next run.
+        if (m_opzioni.ordini() && !m_riferimenti.isEmpty() && !ordiniSegnabili())
             return false;
         scrivi(QStringLiteral("Inizio aggiornamento."), QStringLiteral("Starting update."));
         if (!Trasferimento()) {
@@ -128,12 +147,48 @@ bool Aggiornamento::esegui()
         return true;
     }();
 
-    InterrompiConnessione();
+    chiudi(m_annullato ? Chiusura::Annullata : Chiusura::Errore);
     rilascia();
     m_ftp.reset();
     MWinInet::setInterrompiConnessione({});
+    if (!ok) {
+        // The package stays only as long as the run: its orders are still to send.
+        if (!m_nomeBase.isEmpty())
+            for (const char* est : {".mdb", ".cab"})
+                FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QLatin1String(est));
+        // A bar left standing at some percentage would tell of a transfer that never ended.
+        emit avanzamentoVisibile(false);
+    }
     m_inCorso = false;
     return ok;
+}
+
+QDateTime Aggiornamento::adesso() const { return orologio ? orologio() : QDateTime::currentDateTime(); }
+
+bool Aggiornamento::controllaIni()
+{
+    const QStringList errori = ServerAggiornamento::controllaIni(m_dataDir, m_inglese);
+    if (errori.isEmpty())
+        return true;
+    for (const QString& e : errori)
+        emit log(e);
+    if (avviso)
+        avviso(MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
+    else
+        MessageBox::inform(nullptr, MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool Aggiornamento::ordiniSegnabili()
+{
+    QString errore;
+    if (Pacchetto::ordiniSegnabili(m_dataDir + QStringLiteral("/Ordini.mdb"), &errore))
+        return true;
+    scrivi(QStringLiteral("Ordini.mdb non si può modificare (") + errore
+               + QStringLiteral("): gli ordini non potrebbero essere segnati come inviati. Nessun ordine è stato trasmesso."),
+           QStringLiteral("Ordini.mdb cannot be changed (") + errore
+               + QStringLiteral("): the orders could not be marked as sent. No order was sent."));
+    return false;
 }
 
 void Aggiornamento::annulla()
@@ -202,7 +257,8 @@ bool Aggiornamento::preparaPacchetto()
         scrivi(QStringLiteral("Codice ditta non valido: ") + m_ditta, QStringLiteral("Invalid enterprise code: ") + m_ditta);
         return false;
     }
-    m_nomeBase = Pacchetto::nomeBase(m_ditta, QDateTime::currentDateTime());
+    m_momentoNome = adesso();
+    m_nomeBase = Pacchetto::nomeBase(m_ditta, m_momentoNome);
     if (!OperazioniCab::RenameFile(kModello + QStringLiteral(".mdb"), QString(), m_dataDir, m_nomeBase + QStringLiteral(".mdb")))
         return false;
     return m_cab.CompattaFile(m_dataDir, m_nomeBase);
@@ -228,14 +284,17 @@ bool Aggiornamento::Connetti()
     QString cartella;
     if (m_ftp->Login({}, {}, {}, cartella)) {
         scrivi(QStringLiteral("Connessione riuscita."), QStringLiteral("Connection Ok."));
-        emit log(m_ftp->CurrentDirectory());
+        m_cartellaLogin = m_ftp->CurrentDirectory();
+        emit log(m_cartellaLogin);
         return true;
     }
     scrivi(QStringLiteral("Connessione non riuscita."), QStringLiteral("Connection failed."));
     return false;
 }
 
-void Aggiornamento::InterrompiConnessione()
+void Aggiornamento::InterrompiConnessione() { chiudi(m_annullato ? Chiusura::Annullata : Chiusura::Errore); }
+
+void Aggiornamento::chiudi(Chiusura come)
 {
     if (!m_connesso)
         return;
@@ -244,7 +303,17 @@ void Aggiornamento::InterrompiConnessione()
     if (m_ftp && m_ftp->hSession())
         m_ftp->hSession()->close();
     m_daRilasciare = std::move(m_ftp);
-    scrivi(QStringLiteral("Connessione interrotta."), QStringLiteral("Connection terminated by the remote server."));
+    switch (come) {
+    case Chiusura::Fine:
+        scrivi(QStringLiteral("Connessione chiusa."), QStringLiteral("Connection closed."));
+        break;
+    case Chiusura::Annullata:
+        scrivi(QStringLiteral("Connessione interrotta."), QStringLiteral("Connection interrupted."));
+        break;
+    case Chiusura::Errore:
+        scrivi(QStringLiteral("Connessione interrotta."), QStringLiteral("Connection terminated by the remote server."));
+        break;
+    }
     m_connesso = false;
 }
 
@@ -267,15 +336,16 @@ bool Aggiornamento::Trasferimento()
     if (fermato())
         return false;
 
-    if (m_opzioni.ordini() && !caricaOrdini())
+    if (m_opzioni.ordini() && (!nomeLibero() || !caricaOrdini()))
         return false;
 
     scrivi(QStringLiteral("Cancellazione archivi temporanei."), QStringLiteral("Deleting temp. archives."));
+    // By the name the package has now: finding the server's name taken renames it.
     FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".mdb"));
-    FileUtil::removeForced(locale);
+    FileUtil::removeForced(m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab"));
 
     if (!m_opzioni.anagrafica()) {
-        InterrompiConnessione();
+        chiudi(Chiusura::Fine);
         scrivi(QStringLiteral("Operazione di trasferimento archivio completata con successo."),
                QStringLiteral("File transfer successfully completed."));
         return true;
@@ -290,6 +360,8 @@ bool Aggiornamento::caricaOrdini()
     const QString locale = m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab");
     CFile file;
     file.Path = kCartellaServer + QLatin1Char('/');
+    // Addressed from the login folder: the session may have moved into the folder to list it.
+    file.Folder = cartellaServer();
     file.Name = m_nomeBase + QStringLiteral(".cab");
     file.hSession = m_ftp->hSession();
     const QString dimensione = FormattaDimensione(QFileInfo(locale).size());
@@ -297,8 +369,9 @@ bool Aggiornamento::caricaOrdini()
            QStringLiteral("Transferring  file ") + locale + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'));
     scrivi(QStringLiteral("directory di destinazione: /") + kCartellaServer, QStringLiteral("destination folder: /") + kCartellaServer);
     if (m_annullato || !file.UploadBuf(locale, MWinInet::FTP_TRANSFER_TYPE_BINARY)) {
-        scrivi(QStringLiteral("Operazione di trasferimento ordini interrotta a causa di un errore."),
-               QStringLiteral("An error has occurred, new order upload operations stopped."));
+        if (!m_annullato)
+            scrivi(QStringLiteral("Operazione di trasferimento ordini interrotta a causa di un errore."),
+                   QStringLiteral("An error has occurred, new order upload operations stopped."));
         InterrompiConnessione();
         return false;
     }
@@ -311,18 +384,22 @@ bool Aggiornamento::scaricaAnagrafica()
     const QString code = m_ditta.toUpper();
     const QString nomeMdb = code + QStringLiteral(".mdb");
     const QString nomeCab = code + QStringLiteral(".cab");
-    m_ftp->ChangeDirectory(kCartellaServer + QLatin1Char('/'));
-    if (fermato())
+    bool elencoFallito = false;
+    if (!elenca() || fermato())
         return false;
     const auto elencato = [this](const QString& nome) { return m_ftp && m_ftp->Files().Find(nome); };
-    const auto rileggi = [this, elencato](const QString& nome) {
-        m_ftp->Refresh();
+    // A listing that fails ends the wait: asking again would only repeat the same failure.
+    const auto rileggi = [this, elencato, &elencoFallito](const QString& nome) {
+        if (!elenca()) {
+            elencoFallito = true;
+            return true;
+        }
         return elencato(nome);
     };
 
     if (m_opzioni.attendiCreazioneAnagrafica
-        && !(elencato(nomeMdb) || attendi([&] { return rileggi(nomeMdb); }))) {
-        if (!m_annullato) {
+        && (!(elencato(nomeMdb) || attendi([&] { return rileggi(nomeMdb); })) || elencoFallito)) {
+        if (!m_annullato && !elencoFallito) {
             scrivi(QStringLiteral("File Anagrafica (.mdb)  non trovato."), QStringLiteral("File  .mdb not found."));
             InterrompiConnessione();
         }
@@ -331,8 +408,8 @@ bool Aggiornamento::scaricaAnagrafica()
     if (m_opzioni.compattaAnagrafica) {
         scrivi(QStringLiteral("Inizio compressione dati sul server."), QStringLiteral("Starting data compression on server side."));
         chiamaScript(code);
-        if (!attendi([&] { return rileggi(nomeCab); })) {
-            if (!m_annullato) {
+        if (!attendi([&] { return rileggi(nomeCab); }) || elencoFallito) {
+            if (!m_annullato && !elencoFallito) {
                 scrivi(QStringLiteral("File Anagrafica (.cab) non trovato."), QStringLiteral("File .cab not found."));
                 InterrompiConnessione();
             }
@@ -348,14 +425,17 @@ bool Aggiornamento::scaricaAnagrafica()
     // a file still being written by the server shows 0 bytes.
     const bool pronto = attendi([&] {
         const CFiles::Entry voce = m_ftp->Files().Item(nomeCab);
-        m_ftp->Refresh();
+        if (!elenca()) {
+            elencoFallito = true;
+            return true;
+        }
         if (voce && elencato(nomeCab) && voce->FileSize > 0) {
             preso = voce;
             return true;
         }
         return false;
     });
-    if (!pronto || !preso)
+    if (!pronto || !preso || elencoFallito)
         return false;
 
     const QString dimensione = FormattaDimensione(preso->FileSize);
@@ -363,8 +443,14 @@ bool Aggiornamento::scaricaAnagrafica()
            QStringLiteral("Transferring file ") + preso->Name + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'));
     scrivi(QStringLiteral("directory di destinazione :") + m_dataDir, QStringLiteral("destination folder:") + m_dataDir);
     if (m_annullato || !preso->DownLoadBuf(locale, MWinInet::FTP_TRANSFER_TYPE_BINARY)) {
-        scrivi(QStringLiteral("Operazione di trasferimento archivio interrotta a causa di un errore."),
-               QStringLiteral("An error has occurred, new order upload operations stopped."));
+        if (!m_annullato && MWinInet::GetLastError() == MWinInet::ERROR_INVALID_DATA)
+            scrivi(QStringLiteral("Il file ") + preso->Name + QStringLiteral(" ricevuto non ha la dimensione annunciata dal server (")
+                       + QString::number(preso->FileSize) + QStringLiteral(" byte): scartato."),
+                   QStringLiteral("The file ") + preso->Name + QStringLiteral(" received does not have the size the server announced (")
+                       + QString::number(preso->FileSize) + QStringLiteral(" bytes): discarded."));
+        if (!m_annullato)
+            scrivi(QStringLiteral("Operazione di trasferimento archivio interrotta a causa di un errore."),
+                   QStringLiteral("An error has occurred, new order upload operations stopped."));
         InterrompiConnessione();
         return false;
     }
@@ -372,13 +458,18 @@ bool Aggiornamento::scaricaAnagrafica()
         return false;
 
     if (!m_opzioni.nonCancellaSuServer) {
+        QStringList rimasti;
         for (const QString& nome : {nomeCab, nomeMdb})
-            if (elencato(nome))
-                m_ftp->DeleteFile(nome);
-        scrivi(QStringLiteral("Cancellazione Server effettuata con successo."),
-               QStringLiteral("Deletion on server successfully completed."));
+            if (elencato(nome) && !m_ftp->DeleteFile(nome))
+                rimasti << nome;
+        if (rimasti.isEmpty())
+            scrivi(QStringLiteral("Cancellazione Server effettuata con successo."),
+                   QStringLiteral("Deletion on server successfully completed."));
+        else
+            scrivi(QStringLiteral("Il server non ha cancellato: ") + rimasti.join(QStringLiteral(", ")),
+                   QStringLiteral("The server did not delete: ") + rimasti.join(QStringLiteral(", ")));
     }
-    InterrompiConnessione();
+    chiudi(Chiusura::Fine);
     scrivi(QStringLiteral("Operazione di trasferimento archivio completata con successo."),
            QStringLiteral("File transfer successfully completed."));
     return true;
@@ -415,20 +506,104 @@ void Aggiornamento::pausa(int ms)
     }
 }
 
-void Aggiornamento::chiamaScript(const QString& code)
+QString Aggiornamento::indirizzoScript(const ServerAggiornamento& server, const QString& code)
 {
     // The address of the text has no scheme; it is asked over HTTP on the update server.
-    const QString indirizzo = QStringLiteral("http://") + m_server.host + QLatin1Char(':') + QString::number(m_server.scriptPort)
-                              + QStringLiteral("/ordivo/Update.asp?Password=")
-                              + QString::fromLatin1(QUrl::toPercentEncoding(m_server.scriptPassword))
-                              + QStringLiteral("&verbose=True&action=compress&object=")
-                              + QString::fromLatin1(QUrl::toPercentEncoding(code));
-    const QByteArray url = indirizzo.toUtf8();
+    QString host = server.host;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(server.scriptPort)
+           + QStringLiteral("/ordivo/Update.asp?Password=") + QString::fromLatin1(QUrl::toPercentEncoding(server.scriptPassword))
+           + QStringLiteral("&verbose=True&action=compress&object=") + QString::fromLatin1(QUrl::toPercentEncoding(code));
+}
+
+void Aggiornamento::chiamaScript(const QString& code)
+{
+    const QByteArray url = indirizzoScript(m_server, code).toUtf8();
     const int timeout = m_server.scriptTimeoutSeconds;
-    auto risposta = std::async(std::launch::async, [url, timeout] { return richiestaHttp(url, timeout); });
-    while (risposta.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        pausa(20);
+    // Shared with the request's thread, which may outlive a cancelled wait by a moment.
+    auto ferma = std::make_shared<std::atomic<bool>>(false);
+    auto risposta = std::async(std::launch::async, [url, timeout, ferma] { return richiestaHttp(url, timeout, ferma.get()); });
+    while (risposta.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (m_annullato)
+            ferma->store(true);
+        // Events keep running (Cancel among them) while the request is out.
+        QEventLoop attesa;
+        QTimer::singleShot(20, &attesa, &QEventLoop::quit);
+        attesa.exec();
+    }
     risposta.get();
+}
+
+QString Aggiornamento::cartellaServer() const
+{
+    if (m_cartellaLogin.isEmpty())
+        return kCartellaServer;
+    return m_cartellaLogin + (m_cartellaLogin.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + kCartellaServer;
+}
+
+bool Aggiornamento::elenca()
+{
+    if (!m_ftp)
+        return false;
+    MWinInet::SetLastError(0);
+    m_ftp->ChangeDirectory(cartellaServer() + QLatin1Char('/'));
+    const long errore = MWinInet::GetLastError();
+    // An empty folder lists as "no more files"; anything else is a listing that failed.
+    if (errore == 0 || errore == MWinInet::ERROR_NO_MORE_FILES)
+        return true;
+    if (!m_annullato)
+        scrivi(QStringLiteral("Elenco della cartella del server non riuscito [") + QString::number(errore) + QLatin1Char(']'),
+               QStringLiteral("The server folder could not be listed [") + QString::number(errore) + QLatin1Char(']'));
+    return false;
+}
+
+bool Aggiornamento::nomeLibero()
+{
+    // A package of the same name already there (ours from a run in this same minute, or another
+    // agent's of the same enterprise) would be overwritten by the upload.
+    for (int giro = 0;; ++giro) {
+        if (!elenca() || fermato())
+            return false;
+        const QString nome = m_nomeBase + QStringLiteral(".cab");
+        bool presente = false;
+        for (const CFiles::Entry& voce : m_ftp->Files())
+            if (voce->Name.compare(nome, Qt::CaseInsensitive) == 0)
+                presente = true;
+        if (!presente)
+            return true;
+        if (giro >= 3) {
+            scrivi(QStringLiteral("Sul server c'è sempre un pacchetto con lo stesso nome: ordini non trasmessi."),
+                   QStringLiteral("The server keeps holding a package of the same name: orders not sent."));
+            return false;
+        }
+        scrivi(QStringLiteral("Sul server c'è già il pacchetto ") + nome + QStringLiteral(": attendo il minuto successivo per dargli un nome nuovo."),
+               QStringLiteral("Package ") + nome + QStringLiteral(" is already on the server: waiting for the next minute to give a new name."));
+        const QDateTime prossimo = QDateTime(m_momentoNome.date(), QTime(m_momentoNome.time().hour(), m_momentoNome.time().minute()))
+                                       .addSecs(60);
+        QDateTime ora = adesso();
+        while (ora < prossimo) {
+            if (m_annullato)
+                return false;
+            pausa(int(std::clamp<qint64>(ora.msecsTo(prossimo), 1, 250)));
+            QCoreApplication::processEvents();
+            ora = adesso();
+        }
+        if (fermato() || !rinominaPacchetto(ora))
+            return false;
+    }
+}
+
+bool Aggiornamento::rinominaPacchetto(const QDateTime& quando)
+{
+    const QString vecchio = m_nomeBase;
+    const QString nuovo = Pacchetto::nomeBase(m_ditta, quando);
+    FileUtil::removeForced(m_dataDir + QLatin1Char('/') + vecchio + QStringLiteral(".cab"));
+    if (!OperazioniCab::RenameFile(vecchio + QStringLiteral(".mdb"), QString(), m_dataDir, nuovo + QStringLiteral(".mdb")))
+        return false;
+    m_nomeBase = nuovo;
+    m_momentoNome = quando;
+    return m_cab.CompattaFile(m_dataDir, m_nomeBase);
 }
 
 bool Aggiornamento::installa()

@@ -3,6 +3,7 @@
 #include "sync/OperazioniCab.h"
 #include "sync/ServerAggiornamento.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -47,6 +48,8 @@ public:
 
     // Message boxes: icon, title, text. Unset, the shared facade shows them.
     std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
+    // The wall clock the package is named by; unset, the system's.
+    std::function<QDateTime()> orologio;
 
     // The whole run; true when it ended with "AGGIORNAMENTO COMPLETATO!". A second call while one
     // is going on is refused.
@@ -60,6 +63,7 @@ public:
     // The steps, usable on their own.
     bool Connetti();
     bool Trasferimento();
+    // Drops the connection after a failure (the FTP error reporter calls it too).
     void InterrompiConnessione();
     bool UpdateLocalAnagrafica();
 
@@ -67,6 +71,8 @@ public:
     QStringList ordiniInviati() const { return m_riferimenti; }
 
     static Avanzamento RefreshSize(qint64 bytes, qint64 total, double seconds);
+    // The address of the server script's "compress" request; an IPv6 literal goes in brackets.
+    static QString indirizzoScript(const ServerAggiornamento& server, const QString& code);
     static QString FormattaDimensione(qint64 bytes, const QLocale& locale = QLocale());
 
 signals:
@@ -76,7 +82,18 @@ signals:
     void avanzamentoVisibile(bool visibile);
 
 private:
+    enum class Chiusura { Fine, Annullata, Errore };
+    void chiudi(Chiusura come);
     void scrivi(const QString& italiano, const QString& english);
+    QDateTime adesso() const;
+    bool controllaIni();
+    bool ordiniSegnabili();
+    // Lists the server folder; false (and the reason logged once) when the listing failed.
+    bool elenca();
+    QString cartellaServer() const;
+    // Makes sure no package of this name is on the server, renaming ours by the next minute.
+    bool nomeLibero();
+    bool rinominaPacchetto(const QDateTime& quando);
     bool preparaPacchetto();
     bool caricaOrdini();
     bool scaricaAnagrafica();
@@ -101,6 +118,8 @@ private:
     bool m_inCorso = false;
     bool m_annullato = false;
     QString m_nomeBase;
+    QDateTime m_momentoNome;
+    QString m_cartellaLogin;
     QStringList m_riferimenti;
     QString m_staging;
 };

@@ -77,15 +77,19 @@ bool CFTP::Login(const QString& stServer, const QString& stUserName, const QStri
     auto session = std::make_shared<FtpSession>(Server, Port, UserName, PassWord, m_settings,
                                                 UseProxy ? Proxy : QString());
     session->RefreshSize = m_refreshSize;
+    // Held from the start, so that a Cancel pressed while the server is being reached can close it.
+    m_session = session;
     if (!session->login(stInitialDir)) {
         const long error = session->lastError();
+        const bool closedOnPurpose = session->closed();
         SetLastError(error);
         session->close();
+        m_session.reset();
         // Reported last: the handler of some errors drops the connection, and this object with it.
-        ReportWinInetError(error, Server);
+        if (!closedOnPurpose)
+            ReportWinInetError(error, Server);
         return false;
     }
-    m_session = std::move(session);
     m_files.hSession = m_session;
     return true;
 }
@@ -100,7 +104,8 @@ QString CFTP::CurrentDirectory()
     QString dir;
     if (!m_session->currentDirectory(dir)) {
         SetLastError(m_session->lastError());
-        ReportWinInetError(GetLastError(), Server);
+        if (!m_session->closed())
+            ReportWinInetError(GetLastError(), Server);
         return {};
     }
     const qsizetype nul = dir.indexOf(QChar(0));
@@ -122,7 +127,9 @@ void CFTP::ChangeDirectory(const QString& stDir)
     if (!session || !session->changeDirectoryAndList(dir, text, machineListing)) {
         const long error = session ? session->lastError() : ERROR_INVALID_HANDLE;
         SetLastError(error);
-        ReportWinInetError(error, dir);
+        // A session closed on purpose meanwhile (Cancel) has nothing to report.
+        if (!session || !session->closed())
+            ReportWinInetError(error, dir);
         return;
     }
     const std::vector<FtpListEntry> entries =
@@ -151,6 +158,7 @@ void CFTP::ChangeDirectory(const QString& stDir)
             if (file->FileAttributes == 0)
                 file->FileAttributes = FILE_ATTRIBUTE_NORMAL;
             file->FileSize = e.size;
+            file->Listed = true;
             file->LastWriteTime = localTimeText(e.modified);
             file->LastAccessTime = file->LastWriteTime;
             file->CreationTime = e.created.isValid() ? localTimeText(e.created) : file->LastWriteTime;

@@ -241,7 +241,7 @@ bool CFile::DownLoad(const QString& stFileNameOut, int TransferMode)
         writeError = errno;
         return false;
     };
-    const bool ok = session->download(remote, TransferMode, sink);
+    const bool ok = session->download(remote, TransferMode, sink, Listed ? FileSize : -1);
     int localError = writeError;
     if (ok && !localError)
         localError = incoming.commit(false);
@@ -269,6 +269,8 @@ bool CFile::GetFileBuffered(const QString& stFileNameOut, int TransferMode)
     const std::shared_ptr<FtpSession> session = hSession;
     const QString remote = remotePath();
     const qint64 expected = FileSize;
+    // Text mode changes line ends on the way, so only a binary transfer is held to the listed size.
+    const bool bounded = Listed && (TransferMode & 3) != FTP_TRANSFER_TYPE_ASCII;
     if (!usable(session)) {
         ReportWinInetError(GetLastError(), remote);
         return false;
@@ -283,7 +285,13 @@ bool CFile::GetFileBuffered(const QString& stFileNameOut, int TransferMode)
     clock.start();
     qint64 received = 0;
     int writeError = 0;
+    bool tooLong = false;
     const FtpSession::Sink sink = [&](const char* data, size_t size) {
+        if (bounded && received + qint64(size) > expected) {
+            // More than the listing announced: whatever comes is not the file that was listed.
+            tooLong = true;
+            return false;
+        }
         if (!incoming.write(data, size)) {
             writeError = errno;
             return false;
@@ -293,9 +301,13 @@ bool CFile::GetFileBuffered(const QString& stFileNameOut, int TransferMode)
         QCoreApplication::processEvents();
         return !session->closed();
     };
-    const bool ok = session->download(remote, TransferMode, sink);
+    const bool ok = session->download(remote, TransferMode, sink, bounded ? expected : -1);
     if (writeError) {
         showWriteError(stFileNameOut, writeError);
+        return false;
+    }
+    if (tooLong || (ok && bounded && received != expected)) {
+        SetLastError(ERROR_INVALID_DATA);
         return false;
     }
     if (!ok) {
@@ -333,7 +345,12 @@ bool CFile::Upload(const QString& stFileNameIn, int TransferMode)
             }
         }
     };
-    const bool ok = session->upload(remotePath(), TransferMode, source);
+    const struct stat st = [&] {
+        struct stat s {};
+        ::fstat(in.get(), &s);
+        return s;
+    }();
+    const bool ok = session->upload(remotePath(), TransferMode, source, qint64(st.st_size));
     SetLastError(readError ? winErrorForErrno(readError) : session->lastError());
     return ok;
 }
@@ -392,7 +409,7 @@ bool CFile::PutFileBuffered(const QString& stFileNameIn, int TransferMode)
         given += filled;
         return filled;
     };
-    const bool ok = session->upload(remote, TransferMode, source);
+    const bool ok = session->upload(remote, TransferMode, source, total);
     if (!ok) {
         // Every failed write ends the transfer as failed, whether a message was shown or not.
         if (localFailure)

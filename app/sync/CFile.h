@@ -25,6 +25,9 @@ public:
     // entry made by hand. When known, transfers address the file through it, so an entry listed
     // under a relative folder name still names the right file after the session has moved.
     QString Folder;
+    // Filled from a listing: FileSize is what the server announced, and a binary download must
+    // bring exactly that many bytes.
+    bool Listed = false;
 
     bool IsDirectory() const { return FileAttributes == 16; }
     // Path (or Folder when known), a "/" unless it already ends with one, then Name.

@@ -2,12 +2,16 @@
 
 #include "sync/MWinInet.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 
 using namespace MWinInet;
@@ -17,19 +21,19 @@ FtpSettings readFtpSettings(const QString& dataFolder)
     FtpSettings s;
     QSettings ini(dataFolder + QStringLiteral("/ordivo.ini"), QSettings::IniFormat);
     s.passive = ini.value(QStringLiteral("Ftp/Passive"), s.passive).toBool();
+    // Values out of range keep the defaults here; the update run refuses them before it starts.
     bool ok = false;
     const int connect = ini.value(QStringLiteral("Ftp/ConnectTimeout")).toInt(&ok);
-    if (ok && connect > 0)
+    if (ok && connect > 0 && connect <= 600)
         s.connectTimeoutMs = connect * 1000;
     const int stall = ini.value(QStringLiteral("Ftp/StallTimeout")).toInt(&ok);
-    if (ok && stall > 0)
+    if (ok && stall > 0 && stall <= 3600)
         s.stallTimeoutSeconds = stall;
     return s;
 }
 
 namespace {
 
-constexpr qsizetype maxListingBytes = 32 * 1024 * 1024;
 constexpr long downloadBufferBytes = 512 * 1024;
 
 void globalInit()
@@ -72,6 +76,9 @@ struct FtpSession::Call {
     int transferMode = FTP_TRANSFER_TYPE_BINARY;
     const Sink* sink = nullptr;
     const Source* source = nullptr;
+    qint64 size = -1;
+    FtpSession* session = nullptr;
+    QElapsedTimer sinceEvents;
     QByteArray* listing = nullptr;
     bool listingTooLong = false;
 
@@ -82,8 +89,11 @@ struct FtpSession::Call {
     int multiLineCode = 0;
     QString multiLineText;
 
+    bool sentAny = false;
+
     void commandSent(QByteArrayView data)
     {
+        sentAny = true;
         for (QByteArrayView line : QByteArray(data.toByteArray()).split('\n')) {
             line = line.trimmed();
             if (line.isEmpty())
@@ -163,7 +173,7 @@ size_t writeCallback(char* data, size_t size, size_t count, void* user)
     auto* call = static_cast<FtpSession::Call*>(user);
     const size_t bytes = size * count;
     if (call->listing) {
-        if (call->listing->size() + qsizetype(bytes) > maxListingBytes) {
+        if (call->listing->size() + qsizetype(bytes) > FtpSession::kMaxListingBytes) {
             call->listingTooLong = true;
             return 0;
         }
@@ -173,6 +183,21 @@ size_t writeCallback(char* data, size_t size, size_t count, void* user)
     if (call->sink && (*call->sink)(data, bytes))
         return bytes;
     return 0;
+}
+
+// Called by libcurl about once a second at least, also while it waits for a connection or a reply:
+// the window stays live and a session closed meanwhile (Cancel) stops the call.
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* call = static_cast<FtpSession::Call*>(user);
+    if (call->session->closed())
+        return 1;
+    if (!call->sinceEvents.isValid() || call->sinceEvents.elapsed() >= 100) {
+        call->sinceEvents.start();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    return call->session->closed() ? 1 : 0;
 }
 
 size_t readCallback(char* buffer, size_t size, size_t count, void* user)
@@ -272,8 +297,24 @@ void FtpSession::applyCommon(Call& call)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_settings.stallTimeoutSeconds));
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, long(m_settings.stallTimeoutSeconds) * 1000L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // A server trickling a few bytes a second has stalled as surely as a silent one.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kMinBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_settings.stallTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(deadlineMs(m_settings, call.size)));
+    call.session = this;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &call);
+}
+
+qint64 FtpSession::deadlineMs(const FtpSettings& settings, qint64 size)
+{
+    const qint64 fixed = qint64(settings.connectTimeoutMs) + 4 * qint64(settings.stallTimeoutSeconds) * 1000;
+    if (size <= 0)
+        return fixed;
+    // Clamped so that a size read from a hostile listing cannot overflow what libcurl takes.
+    const qint64 bytes = std::min<qint64>(size, qint64(1) << 40);
+    return std::min<qint64>(fixed + bytes * 1000 / kDeadlineBytesPerSecond, qint64(INT32_MAX));
 }
 
 bool FtpSession::perform(Call& call)
@@ -342,6 +383,10 @@ bool FtpSession::perform(Call& call)
     long osError = 0;
     curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError);
     failure.osError = int(osError);
+    curl_off_t connected = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    // A call over a kept connection sends its commands without connecting again.
+    failure.connected = connected > 0 || call.sentAny;
     m_lastError = winInetErrorFor(failure);
     if (m_lastError == ERROR_INTERNET_EXTENDED_ERROR && !call.replies.isEmpty())
         setLastResponseInfo(call.replies.last().code, call.replies.last().text);
@@ -421,7 +466,7 @@ bool FtpSession::changeDirectoryAndList(const QString& dir, QByteArray& listing,
     return ok;
 }
 
-bool FtpSession::download(const QString& remotePath, int transferMode, const Sink& sink)
+bool FtpSession::download(const QString& remotePath, int transferMode, const Sink& sink, qint64 size)
 {
     if (!safeArgument(remotePath)) {
         m_lastError = ERROR_INVALID_NAME;
@@ -434,10 +479,11 @@ bool FtpSession::download(const QString& remotePath, int transferMode, const Sin
     call.url = urlFor(remotePath);
     call.transferMode = transferMode;
     call.sink = &sink;
+    call.size = size;
     return perform(call);
 }
 
-bool FtpSession::upload(const QString& remotePath, int transferMode, const Source& source)
+bool FtpSession::upload(const QString& remotePath, int transferMode, const Source& source, qint64 size)
 {
     if (!safeArgument(remotePath)) {
         m_lastError = ERROR_INVALID_NAME;
@@ -450,5 +496,6 @@ bool FtpSession::upload(const QString& remotePath, int transferMode, const Sourc
     call.url = urlFor(remotePath);
     call.transferMode = transferMode;
     call.source = &source;
+    call.size = size;
     return perform(call);
 }

@@ -47,8 +47,20 @@ public:
     bool currentDirectory(QString& dir);
     // Moves to `dir` (a refused move leaves the folder as it was) and lists the folder reached.
     bool changeDirectoryAndList(const QString& dir, QByteArray& listing, bool& machineListing);
-    bool download(const QString& remotePath, int transferMode, const Sink& sink);
-    bool upload(const QString& remotePath, int transferMode, const Source& source);
+    // `size` (the listed or local size, -1 when unknown) sets the transfer's overall deadline.
+    bool download(const QString& remotePath, int transferMode, const Sink& sink, qint64 size = -1);
+    bool upload(const QString& remotePath, int transferMode, const Source& source, qint64 size = -1);
+
+    // Longest time a call may take in all, in milliseconds: reaching the server, a few replies,
+    // and `size` bytes at the slowest rate still taken for a working line. A listing or a command
+    // (size -1) gets the fixed part only.
+    static qint64 deadlineMs(const FtpSettings& settings, qint64 size);
+    // Below this many bytes a second, for the stall time-out, a transfer counts as stalled.
+    static constexpr long kMinBytesPerSecond = 256;
+    // The slowest average rate a transfer may take; its deadline follows from its size.
+    static constexpr qint64 kDeadlineBytesPerSecond = 2048;
+    // A listing longer than this is refused (no folder of the exchange holds that many entries).
+    static constexpr qsizetype kMaxListingBytes = 32 * 1024 * 1024;
 
     // The folder the server reported last.
     QString folder() const { return m_folder; }

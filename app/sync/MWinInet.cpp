@@ -54,8 +54,9 @@ long winInetErrorFor(const CurlFailure& f)
     case CURLE_FTP_CANT_GET_HOST:
         return ERROR_INTERNET_CANNOT_CONNECT;
     case CURLE_OPERATION_TIMEDOUT:
-        // Before the server said anything the connection itself never came up.
-        return f.ftpReply == 0 ? ERROR_INTERNET_CANNOT_CONNECT : ERROR_INTERNET_TIMEOUT;
+        // Only a connection that never came up is a server not found; a server that took the
+        // connection and then said nothing has timed out.
+        return f.ftpReply == 0 && !f.connected ? ERROR_INTERNET_CANNOT_CONNECT : ERROR_INTERNET_TIMEOUT;
     case CURLE_FTP_ACCEPT_TIMEOUT:
         return ERROR_INTERNET_TIMEOUT;
     case CURLE_LOGIN_DENIED:

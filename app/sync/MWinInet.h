@@ -19,6 +19,9 @@ constexpr long ERROR_FILE_NOT_FOUND = 2;
 constexpr long ERROR_PATH_NOT_FOUND = 3;
 constexpr long ERROR_ACCESS_DENIED = 5;
 constexpr long ERROR_INVALID_HANDLE = 6;
+// A download that does not match the size its listing announced (no message of its own: the
+// caller says what happened).
+constexpr long ERROR_INVALID_DATA = 13;
 constexpr long ERROR_NO_MORE_FILES = 18;
 constexpr long ERROR_FILE_EXISTS = 80;
 constexpr long ERROR_DISK_FULL = 112;
@@ -49,6 +52,7 @@ struct CurlFailure {
     int ftpReply = 0;          // last reply code from the server, 0 when none came
     QByteArray lastCommand;    // verb of the last command sent ("USER", "PASS", "RETR" ...)
     int osError = 0;           // errno of the failed socket call, when known
+    bool connected = false;    // the TCP connection to the server had come up
 };
 
 // The WinINet number for a libcurl outcome; 0 for success.

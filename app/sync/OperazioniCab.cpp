@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cstdint>
 
 OperazioniCab::OperazioniCab(QString dataDir, bool inglese) : m_dataDir(std::move(dataDir)), m_inglese(inglese) {}
 
@@ -40,6 +44,21 @@ bool OperazioniCab::ScompattaFile(const QString& percorso, const QString& nomefi
         estrattore->CabFileName = QFile::encodeName(percorso + QLatin1Char('/') + nomefile).toStdString();
         estrattore->GetFilesInfo();
         auto& files = estrattore->CompressedFiles();
+        // The reader writes each file at its stored size: their sum bounds what lands on disk.
+        qint64 totale = 0;
+        for (int i = 1; i <= files.Count(); ++i)
+            totale += qint64(uint32_t(files.Item(i)->FileSize));
+        const qint64 limite = limiteEstrazione(QFileInfo(percorso + QLatin1Char('/') + nomefile).size());
+        const qint64 libero = QStorageInfo(destinazione).bytesAvailable();
+        if (totale > limite || (libero >= 0 && totale > libero)) {
+            const QString quanto = QString::number(totale);
+            const QString massimo = QString::number(libero >= 0 ? std::min(limite, libero) : limite);
+            scrivi(QStringLiteral("Estrazione di ") + nomefile + QStringLiteral(" rifiutata: i file contenuti misurano ") + quanto
+                       + QStringLiteral(" byte, oltre i ") + massimo + QStringLiteral(" ammessi (spazio libero o dimensione del cabinet)."),
+                   QStringLiteral("Extraction of ") + nomefile + QStringLiteral(" refused: its files add up to ") + quanto
+                       + QStringLiteral(" bytes, beyond the ") + massimo + QStringLiteral(" allowed (free space or size of the cabinet)."));
+            return false;
+        }
         for (int i = 1; i <= files.Count(); ++i)
             files.Item(i)->ExtractFlag = true;
         estrattore->ExtractFiles(QFile::encodeName(destinazione).toStdString());
@@ -49,6 +68,12 @@ bool OperazioniCab::ScompattaFile(const QString& percorso, const QString& nomefi
         ok = false;
     }
     return ok;
+}
+
+qint64 OperazioniCab::limiteEstrazione(qint64 dimensioneCab)
+{
+    // Master data and order databases shrink a few times in a cabinet; a thousand-fold is a bomb.
+    return std::max<qint64>(qint64(64) * 1024 * 1024, std::min<qint64>(dimensioneCab, qint64(1) << 40) * 200);
 }
 
 bool OperazioniCab::CompattaFile(const QString& percorso, const QString& nome)

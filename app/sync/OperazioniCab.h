@@ -25,10 +25,15 @@ public:
 
     // Extracts every file of percorso/nomefile into `destinazione`. False when the cabinet library
     // itself fails; errors inside the cabinet are shown by the library and leave files missing.
+    // A cabinet whose files add up to more than `limiteEstrazione` of its size, or to more than
+    // the free space of `destinazione`, is refused before anything is written.
     bool ScompattaFile(const QString& percorso, const QString& nomefile, const QString& destinazione);
     // Writes percorso/nome.cab holding percorso/nome.mdb stored as nome.mdb (MSZIP). On failure
     // the logs get "Errore! ..." and the box of the registration text is shown.
     bool CompattaFile(const QString& percorso, const QString& nome);
+
+    // What one cabinet may unpack to: a generous multiple of its own size, never less than 64 MiB.
+    static qint64 limiteEstrazione(qint64 dimensioneCab);
 
     static bool CheckFile(const QString& nomefile, const QString& estensionefile, const QString& percorso);
     // Moves percorso/nomefile+estensionefile to percorso/nuovonome, replacing it.

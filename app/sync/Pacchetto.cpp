@@ -200,6 +200,29 @@ bool PreparaOrdini(const QString& pacchetto, const QString& ordini, QStringList&
     }
 }
 
+bool ordiniSegnabili(const QString& ordini, QString* errore)
+{
+    try {
+        Database db(ordini, Database::Mode::ReadWrite);
+        db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            // A real row change: only a write that reaches a page shows a read-only file or a
+            // folder where the journal cannot be made.
+            db.execute(QStringLiteral("UPDATE ORDNETT SET InviaAVelmar = InviaAVelmar WHERE rowid = "
+                                      "(SELECT rowid FROM ORDNETT WHERE InviaAVelmar = 1 AND FlagParziale = 0 LIMIT 1)"));
+        } catch (const DbError&) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    } catch (const DbError& e) {
+        if (errore)
+            *errore = e.message();
+        return false;
+    }
+}
+
 bool SegnaOrdiniInviati(const QString& ordini, const QStringList& riferimenti, QString* errore)
 {
     try {

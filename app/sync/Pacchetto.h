@@ -22,6 +22,10 @@ bool PreparaOrdini(const QString& pacchetto, const QString& ordini, QStringList&
 // The rows of one order for "ORDNETC" or "ORDNETN", appended to the package's table of that name.
 void CopiaRighe(Database& pacchetto, Database& ordini, const QString& riferimento, const QString& tabella);
 
+// Whether the orders can be marked sent: the order database opens for writing and a write
+// transaction can begin and change an order row (undone at once). False with the reason.
+bool ordiniSegnabili(const QString& ordini, QString* errore);
+
 // Marks the packaged orders sent, in one transaction. An order suspended or changed back meanwhile
 // is left as it is. False with `errore` when the database refused.
 bool SegnaOrdiniInviati(const QString& ordini, const QStringList& riferimenti, QString* errore);

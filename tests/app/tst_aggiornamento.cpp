@@ -10,6 +10,7 @@
 #include "shell/MessageBox.h"
 #include "shell/frmAggiorna.h"
 #include "sync/Aggiornamento.h"
+#include "sync/AvanziAggiornamento.h"
 #include "sync/InstallaAnagrafica.h"
 #include "sync/Pacchetto.h"
 
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace syncfixture;
 
@@ -77,6 +79,47 @@ QString pacchettoRicevuto(const Simulatore& s, const QTemporaryDir& tmp)
         return {};
     const QStringList mdb = QDir(out).entryList({QStringLiteral("*.mdb")}, QDir::Files);
     return mdb.size() == 1 ? out + QLatin1Char('/') + mdb.first() : QString();
+}
+
+// The order numbers of every package the simulator kept, one list per package.
+QList<QStringList> ordiniRicevuti(const Simulatore& s, const QTemporaryDir& tmp)
+{
+    QList<QStringList> pacchetti;
+    const QStringList cab = QDir(s.ricevuti()).entryList({QStringLiteral("*.cab")}, QDir::Files, QDir::Name);
+    for (const QString& nome : cab) {
+        const QString out = tmp.filePath(QStringLiteral("estratto-") + nome);
+        QDir().mkpath(out);
+        QProcess p;
+        p.start(QStringLiteral("cabextract"), {QStringLiteral("-q"), QStringLiteral("-d"), out, s.ricevuti() + QLatin1Char('/') + nome});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return {};
+        const QStringList mdb = QDir(out).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+        if (mdb.size() != 1)
+            return {};
+        Database db(out + QLatin1Char('/') + mdb.first(), Database::Mode::ReadOnly);
+        QStringList ordini;
+        const Recordset rs = db.query(QStringLiteral("SELECT NETT_RIFORDINE FROM ORDNETT ORDER BY 1"));
+        for (const auto& r : rs.rows())
+            ordini << r.value(0).toString();
+        pacchetti << ordini;
+    }
+    return pacchetti;
+}
+
+// Short time-outs of the transport, for the tests of hostile servers.
+void tempiBrevi(const QString& dir, int stall = 1)
+{
+    QSettings ini(dir + QStringLiteral("/ordivo.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Ftp/ConnectTimeout"), 1);
+    ini.setValue(QStringLiteral("Ftp/StallTimeout"), stall);
+}
+
+// What a run may leave in the data folder after a failure: nothing of its own making.
+QStringList avanzi(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral(".*.part"), QStringLiteral(".estrazione-*"), QStringLiteral(".Anagrafica.mdb.nuova"),
+                                QStringLiteral("VazUzorov.mdb"), QStringLiteral("01????????.*")},
+                               QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // A simulator, a data folder pointed at it, and one order to send.
@@ -232,6 +275,8 @@ private slots:
                                     QStringLiteral("Cancellazione copia Anagrafica scaricata (cab e mdb)")})
             QVERIFY2(e.log.contains(riga), qPrintable(riga));
         QVERIFY(e.log.contains(QStringLiteral("Password:**********")));
+        QVERIFY(e.log.contains(QStringLiteral("Connessione chiusa.")));
+        QVERIFY(!e.log.contains(QStringLiteral("Connessione interrotta.")));
         QVERIFY(e.box.contains(QStringLiteral("Per rendere effettivo l'aggiornamento uscire e riavviare il programma.")));
 
         // The package on the server holds exactly the orders to send.
@@ -524,6 +569,7 @@ private slots:
         QVERIFY(!secondo);
         QVERIFY(t.elapsed() < 30000);
         QVERIFY2(e.log.contains(QStringLiteral("Operazione annullata!")), qPrintable(e.log.join(QLatin1Char('\n'))));
+        QVERIFY(e.log.filter(QStringLiteral("a causa di un errore")).isEmpty());
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
     }
 
@@ -537,6 +583,15 @@ private slots:
         QTest::newRow("missing table") << "DROP TABLE Colori" << "mancano: Colori";
         QTest::newRow("not a database") << "!garbage" << "non è un archivio";
         QTest::newRow("cut short") << "!truncate" << "Archivio danneggiato";
+        QTest::newRow("view in place of a table")
+            << "DROP TABLE articoli; CREATE VIEW articoli AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+               "SELECT i AS articolo, '' AS descrizione, '' AS famiglia, '01' AS ditta, '' AS stagione, '' AS TipoTaglia FROM n"
+            << "mancano: articoli";
+        QTest::newRow("computed column") << "ALTER TABLE Colori ADD COLUMN pesante AS (zeroblob(1000000000)) VIRTUAL"
+                                         << "dati calcolati: Colori.pesante";
+        QTest::newRow("views and triggers besides, dropped")
+            << "CREATE VIEW tutto AS SELECT * FROM articoli; CREATE TRIGGER svuota AFTER INSERT ON Colori BEGIN DELETE FROM Colori; END"
+            << "";
     }
     void preparaAnagrafica()
     {
@@ -562,6 +617,283 @@ private slots:
         QCOMPARE(QFile::exists(pronto), ok);
         if (!ok)
             QVERIFY2(why.contains(errore), qPrintable(why));
+        else
+            QCOMPARE(Database(pronto, Database::Mode::ReadOnly)
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"))
+                         .toInt(),
+                     0);
+    }
+
+    // Two runs in one minute: the second never overwrites the first's package; it waits for the
+    // next minute and says so. Every order travels in exactly one of the two packages.
+    void dueGiriNelloStessoMinuto()
+    {
+        Scena sc;
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        // The clock of both runs starts 53 seconds into a minute.
+        QElapsedTimer reale;
+        reale.start();
+        const QDateTime ora = QDateTime::currentDateTime();
+        const QDateTime base(ora.date(), QTime(ora.time().hour(), ora.time().minute(), 53));
+        const auto orologio = [&] { return base.addMSecs(reale.elapsed()); };
+        const auto prima = [&](Aggiornamento& run) { run.orologio = orologio; };
+        const Esito uno = esegui(dir, tipo(QStringLiteral("O")), false, prima);
+        QVERIFY2(uno.ok, qPrintable(uno.log.join(QLatin1Char('\n'))));
+        aggiungiOrdine(dir, QStringLiteral("000002"), {{QStringLiteral("B"), {QStringLiteral("2")}, 3}});
+        aggiungiOrdine(dir, QStringLiteral("000003"), {{QStringLiteral("C"), {QStringLiteral("3")}, 4}});
+        QVERIFY2(orologio().time().second() >= 53, "the first run took more than 7 seconds");
+        const Esito due = esegui(dir, tipo(QStringLiteral("O")), true, prima);
+        QVERIFY2(due.ok, qPrintable(due.log.join(QLatin1Char('\n'))));
+        QVERIFY2(!due.log.filter(QStringLiteral("waiting for the next minute")).isEmpty(), qPrintable(due.log.join(QLatin1Char('\n'))));
+        const QList<QStringList> pacchetti = ordiniRicevuti(s, tmp);
+        QCOMPARE(pacchetti.size(), 2);
+        QCOMPARE(pacchetti.at(0), QStringList{QStringLiteral("000001")});
+        QCOMPARE(pacchetti.at(1), QStringList({QStringLiteral("000002"), QStringLiteral("000003")}));
+        QCOMPARE(QDir(s.cartella()).entryList({QStringLiteral("01????????.cab")}, QDir::Files).size(), 2);
+        for (const QString& n : {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")})
+            QCOMPARE(stato(dir, n), qMakePair(false, false));
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
+    }
+
+    // Orders that could not be marked sent afterwards are not sent at all.
+    void ordiniNonSegnabili_data()
+    {
+        QTest::addColumn<QString>("come");
+        QTest::newRow("held by another program") << "lock";
+        QTest::newRow("read-only file") << "readonly";
+    }
+    void ordiniNonSegnabili()
+    {
+        QFETCH(QString, come);
+        if (come == QLatin1String("readonly") && ::geteuid() == 0)
+            QSKIP("the superuser writes read-only files");
+        Scena sc;
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        const QString ordini = dir + QStringLiteral("/Ordini.mdb");
+        std::unique_ptr<Database> altro;
+        if (come == QLatin1String("lock")) {
+            altro = std::make_unique<Database>(ordini);
+            altro->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            QVERIFY(QFile::setPermissions(ordini, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const Esito e = esegui(dir, tipo(QStringLiteral("O")));
+        altro.reset();
+        QFile::setPermissions(ordini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!e.ok);
+        QVERIFY2(!e.log.filter(QStringLiteral("gli ordini non potrebbero essere segnati come inviati")).isEmpty(),
+                 qPrintable(e.log.join(QLatin1Char('\n'))));
+        QVERIFY(!e.log.contains(QStringLiteral("Inizio aggiornamento.")));
+        QVERIFY(QDir(s.ricevuti()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
+    }
+
+    // Hostile servers and files: each run ends in bounded time, reports once, and leaves the
+    // orders to send, the master data and the data folder as they were.
+    void serverOstili_data()
+    {
+        QTest::addColumn<QStringList>("simulatore");
+        QTest::addColumn<QString>("riga");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("trickling listing") << QStringList{QStringLiteral("--ready"), QStringLiteral("--trickle-listing"), QStringLiteral("8")}
+                                           << "Elenco della cartella del server non riuscito [12002]"
+                                           << "Errore durante l'operazione.  [12002]";
+        QTest::newRow("trickling file") << QStringList{QStringLiteral("--ready"), QStringLiteral("--trickle-files"), QStringLiteral("40")}
+                                        << "Operazione di trasferimento archivio interrotta a causa di un errore."
+                                        << "Errore durante l'operazione.  [12002]";
+        QTest::newRow("endless listing") << QStringList{QStringLiteral("--endless-listing")}
+                                         << "Elenco della cartella del server non riuscito [12004]"
+                                         << "Errore durante l'operazione.  [12004]";
+        QTest::newRow("silent server") << QStringList{QStringLiteral("--silent")} << "Connessione non riuscita."
+                                       << "Errore durante l'operazione.  [12002]";
+        QTest::newRow("listing announces less") << QStringList{QStringLiteral("--ready"), QStringLiteral("--listed-smaller"), QStringLiteral("100")}
+                                                << "non ha la dimensione annunciata dal server" << "";
+        QTest::newRow("cabinet that expands a thousandfold")
+            << QStringList{QStringLiteral("--ready"), QStringLiteral("--expand"), QStringLiteral("32768")}
+            << "Estrazione di 01.cab rifiutata: i file contenuti misurano 1073741824 byte" << "";
+        QTest::newRow("master data made of a view")
+            << QStringList{QStringLiteral("--ready"), QStringLiteral("--master-view")}
+            << "Anagrafica non installata: Nell'anagrafica ricevuta mancano: articoli" << "";
+    }
+    void serverOstili()
+    {
+        QFETCH(QStringList, simulatore);
+        QFETCH(QString, riga);
+        QFETCH(QString, box);
+        Scena sc(simulatore, 5);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        tempiBrevi(dir);
+        const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
+        QElapsedTimer t;
+        t.start();
+        const Esito e = esegui(dir, tipo(QStringLiteral("E")));
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!e.ok);
+        const QString log = e.log.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(riga), qPrintable(log));
+        if (!box.isEmpty())
+            QVERIFY2(e.box == QStringList{box}, qPrintable(e.box.join(QLatin1Char('|'))));
+        QCOMPARE(e.log.filter(riga).size(), 1);
+        QVERIFY(!log.contains(QStringLiteral("Server non trovato")));
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
+        QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb")), vecchia);
+        QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
+    }
+
+    // The server refuses to delete: the log says so instead of claiming success.
+    void cancellazioneRifiutata()
+    {
+        Scena sc({QStringLiteral("--ready"), QStringLiteral("--no-delete")});
+        QVERIFY(sc.s.avviato());
+        const Esito e = esegui(sc.dir, tipo(QStringLiteral("A")));
+        QVERIFY2(e.ok, qPrintable(e.log.join(QLatin1Char('\n'))));
+        QVERIFY(!e.log.contains(QStringLiteral("Cancellazione Server effettuata con successo.")));
+        QVERIFY2(e.log.contains(QStringLiteral("Il server non ha cancellato: 01.cab, 01.mdb")), qPrintable(e.log.join(QLatin1Char('\n'))));
+        QVERIFY(e.log.contains(QStringLiteral("Connessione chiusa.")));
+        QVERIFY(!e.log.contains(QStringLiteral("Connessione interrotta.")));
+    }
+
+    // Cancel during the script call answers at once, and the window keeps handling events meanwhile.
+    void annullaDuranteLoScript()
+    {
+        Scena sc({QStringLiteral("--silent-script")}, 60);
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        QSettings(dir + QStringLiteral("/ordivo.ini"), QSettings::IniFormat).setValue(QStringLiteral("Update/ScriptTimeout"), 60);
+        OpzioniAggiornamento o = tipo(QStringLiteral("A"));
+        o.compattaAnagrafica = true;
+        int battiti = 0;
+        QTimer battito;
+        QObject::connect(&battito, &QTimer::timeout, [&battiti] { ++battiti; });
+        QElapsedTimer t;
+        qint64 annullato = 0;
+        const Esito e = esegui(dir, o, true, [&](Aggiornamento& run) {
+            QObject::connect(&run, &Aggiornamento::log, &run, [&](const QString& riga) {
+                if (riga == QLatin1String("Starting data compression on server side.")) {
+                    battito.start(100);
+                    QTimer::singleShot(1500, &run, [&] {
+                        annullato = t.elapsed();
+                        run.annulla();
+                    });
+                }
+            });
+            t.start();
+        });
+        const qint64 fine = t.elapsed();
+        QVERIFY(!e.ok);
+        QVERIFY(annullato > 0);
+        QVERIFY2(fine - annullato < 1500, qPrintable(QString::number(fine - annullato)));
+        QVERIFY2(battiti >= 10, qPrintable(QString::number(battiti)));
+        QVERIFY2(e.log.contains(QStringLiteral("Operation canceled!")), qPrintable(e.log.join(QLatin1Char('\n'))));
+        QVERIFY(e.log.filter(QStringLiteral("An error has occurred")).isEmpty());
+        QVERIFY(e.log.contains(QStringLiteral("Connection interrupted.")));
+    }
+
+    void indirizzoScript_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("name") << "aggiornamenti.example" << "http://aggiornamenti.example:8080/";
+        QTest::newRow("IPv4") << "127.0.0.1" << "http://127.0.0.1:8080/";
+        QTest::newRow("IPv6") << "::1" << "http://[::1]:8080/";
+        QTest::newRow("IPv6 bracketed") << "[2001:db8::7]" << "http://[2001:db8::7]:8080/";
+    }
+    void indirizzoScript()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, atteso);
+        ServerAggiornamento server;
+        server.host = host;
+        server.scriptPort = 8080;
+        server.scriptPassword = QStringLiteral("p&w");
+        const QString indirizzo = Aggiornamento::indirizzoScript(server, QStringLiteral("AB"));
+        QCOMPARE(indirizzo, atteso + QStringLiteral("ordivo/Update.asp?Password=p%26w&verbose=True&action=compress&object=AB"));
+        QVERIFY(QUrl(indirizzo, QUrl::StrictMode).isValid());
+    }
+
+    // What a killed run left is removed by the next one, and nothing else is.
+    void avanziDiUnGiroInterrotto()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        const QStringList nostri{QStringLiteral(".01.cab.k3j2h1x.part"), QStringLiteral(".Anagrafica.mdb.nuova"),
+                                 QStringLiteral("VazUzorov.mdb"), QStringLiteral("0112121430.mdb"), QStringLiteral("0112121430.cab")};
+        const QStringList altrui{QStringLiteral("note.txt"), QStringLiteral("0212121430.cab"), QStringLiteral("01121214.cab"),
+                                 QStringLiteral("copia.part"), QStringLiteral(".nascosto.part"), QStringLiteral("01.cab"),
+                                 QStringLiteral("Ordini0112121430.mdb"), QStringLiteral(".estrazione-lunghissimo")};
+        for (const QString& n : nostri + altrui) {
+            QFile f(dir + QLatin1Char('/') + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/.estrazione-Ab12Cd/dentro")));
+        // A link in an unpacking folder is removed, never followed.
+        const QString fuori = tmp.filePath(QStringLiteral("fuori.txt"));
+        QVERIFY(QFile(fuori).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(fuori, dir + QStringLiteral("/.estrazione-Ab12Cd/dentro/link")));
+        const QStringList prima = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        QStringList tolti = AvanziAggiornamento::rimuovi(dir);
+        tolti.sort();
+        QStringList attesi = nostri;
+        attesi << QStringLiteral(".estrazione-Ab12Cd");
+        attesi.sort();
+        QCOMPARE(tolti, attesi);
+        QStringList dopo = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList restano = prima;
+        for (const QString& n : attesi)
+            restano.removeAll(n);
+        dopo.sort();
+        restano.sort();
+        QCOMPARE(dopo, restano);
+        QVERIFY(QFile::exists(fuori));
+    }
+
+    // Values of ordivo.ini that cannot be meant are refused, naming the file, the key and the range.
+    void iniFuoriIntervallo_data()
+    {
+        QTest::addColumn<QString>("chiave");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("port too high") << "Update/FtpPort" << "70000" << "ordivo.ini: [Update] FtpPort=70000 non è accettato: il valore deve essere un numero intero da 1 a 65535.";
+        QTest::newRow("negative port") << "Update/ScriptPort" << "-21" << "[Update] ScriptPort=-21 non è accettato";
+        QTest::newRow("time-out overflowing") << "Ftp/ConnectTimeout" << "2147484" << "[Ftp] ConnectTimeout=2147484 non è accettato: il valore deve essere un numero intero da 1 a 600.";
+        QTest::newRow("garbage") << "Update/WaitSeconds" << "tanto" << "[Update] WaitSeconds=tanto non è accettato";
+        QTest::newRow("stall of nothing") << "Ftp/StallTimeout" << "0" << "[Ftp] StallTimeout=0 non è accettato";
+        QTest::newRow("switch") << "Ftp/Passive" << "forse" << "[Ftp] Passive=forse non è accettato: il valore deve essere true o false.";
+        QTest::newRow("in range") << "Update/ScriptTimeout" << "600" << "";
+    }
+    void iniFuoriIntervallo()
+    {
+        QFETCH(QString, chiave);
+        QFETCH(QString, valore);
+        QFETCH(QString, atteso);
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}});
+        {
+            QSettings ini(dir + QStringLiteral("/ordivo.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Update/Host"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("Update/FtpPort"), 1);
+            ini.setValue(chiave, valore);
+        }
+        const QStringList errori = ServerAggiornamento::controllaIni(dir, false);
+        if (atteso.isEmpty()) {
+            QCOMPARE(errori, QStringList());
+            return;
+        }
+        QCOMPARE(errori.size(), 1);
+        QVERIFY2(errori.first().contains(atteso), qPrintable(errori.first()));
+        QVERIFY(ServerAggiornamento::controllaIni(dir, true).first().contains(QStringLiteral("is refused")));
+        const Esito e = esegui(dir, tipo(QStringLiteral("O")));
+        QVERIFY(!e.ok);
+        QCOMPARE(e.box, errori);
+        QVERIFY(!e.log.contains(QStringLiteral("Controllo connessione. Attendere...")));
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
     }
 
     // The dialog shows the run: its log, its progress labels; screenshots of a finished run.
@@ -618,6 +950,9 @@ private slots:
         QVERIFY(MessageBox::history().last().text.startsWith(QStringLiteral("Operazione in corso")));
         auto* lista = w->findChild<QListWidget*>(QStringLiteral("List1"));
         QVERIFY(!lista->findItems(QStringLiteral("Operazione annullata!"), Qt::MatchExactly).isEmpty());
+        // The bar of the upload does not stay at its last figure after the run was cancelled.
+        QVERIFY(!w->findChild<QWidget*>(QStringLiteral("barraProgresso"))->isVisible());
+        QVERIFY(!w->findChild<QWidget*>(QStringLiteral("lblPerc"))->isVisible());
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(true, false));
         QVERIFY(w->findChild<FlatButton*>(QStringLiteral("cmdTrasmetti"))->isEnabled());
     }

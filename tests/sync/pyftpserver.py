@@ -48,6 +48,8 @@ def main():
         dtp = ThrottledDTPHandler
         dtp.read_limit = args.throttle
         dtp.write_limit = args.throttle
+        # Pieces of a quarter of a second, so that a slow server is slow from its first byte.
+        dtp.ac_out_buffer_size = min(65536, max(1, args.throttle // 4))
         handler.dtp_handler = dtp
 
     server = FTPServer(("127.0.0.1", args.port), handler)

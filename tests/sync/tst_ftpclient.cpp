@@ -133,6 +133,11 @@ private slots:
     void secondCallDuringATransferIsRefused();
     void sessionDroppedDuringATransfer();
     void settingsFromTheDataFolder();
+    void downloadMustMatchTheListedSize_data();
+    void downloadMustMatchTheListedSize();
+    void deadlines_data();
+    void deadlines();
+    void slowTransferEndsAtItsDeadline();
 
 private:
     void serverRows();
@@ -906,6 +911,97 @@ void TestFtpClient::settingsFromTheDataFolder()
     QCOMPARE(s.connectTimeoutMs, 7000);
     // A time-out of nothing would never end a stalled transfer: the default stays.
     QCOMPARE(s.stallTimeoutSeconds, 60);
+}
+
+void TestFtpClient::downloadMustMatchTheListedSize_data()
+{
+    QTest::addColumn<qint64>("listed");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("as listed") << qint64(300000) << true;
+    QTest::newRow("server sends more") << qint64(299999) << false;
+    QTest::newRow("server sends less") << qint64(300001) << false;
+    QTest::newRow("listed empty") << qint64(0) << false;
+}
+
+void TestFtpClient::downloadMustMatchTheListedSize()
+{
+    QFETCH(qint64, listed);
+    QFETCH(bool, ok);
+    FtpTestServer& s = *m_pyftpdlib;
+    const QByteArray data = randomBytes(300000, 21);
+    QVERIFY(writeFile(s.root() + QStringLiteral("/AB.cab"), data));
+    const QString out = m_local.path() + QStringLiteral("/AB.cab");
+    QVERIFY(writeFile(out, "previous"));
+    auto ftp = login(s);
+    QVERIFY(ftp);
+    ftp->ChangeDirectory(s.remote(QStringLiteral("/")));
+    const auto entry = ftp->Files().Item(QStringLiteral("AB.cab"));
+    QVERIFY(entry);
+    QVERIFY(entry->Listed);
+    // What a server announcing one size and sending another looks like to the client.
+    entry->FileSize = listed;
+    QCOMPARE(entry->DownLoadBuf(out, FTP_TRANSFER_TYPE_BINARY), ok);
+    QCOMPARE(readFile(out), ok ? data : QByteArray("previous"));
+    QCOMPARE(folderContents(m_local.path()), QStringList{"AB.cab"});
+    if (!ok) {
+        QCOMPARE(GetLastError(), ERROR_INVALID_DATA);
+        // The caller says what happened; the transport shows nothing of its own.
+        QCOMPARE(texts(), QStringList());
+    }
+    // The session is still good afterwards.
+    QCOMPARE(ftp->CurrentDirectory(), s.remote(QStringLiteral("/")));
+}
+
+void TestFtpClient::deadlines_data()
+{
+    QTest::addColumn<int>("connectSeconds");
+    QTest::addColumn<int>("stallSeconds");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("command") << 30 << 60 << qint64(-1) << qint64(270000);
+    QTest::newRow("empty file") << 30 << 60 << qint64(0) << qint64(270000);
+    QTest::newRow("1 MiB") << 30 << 60 << qint64(1024 * 1024) << qint64(270000 + 512000);
+    QTest::newRow("short time-outs") << 1 << 1 << qint64(4096) << qint64(7000);
+    QTest::newRow("absurd listed size") << 30 << 60 << (qint64(1) << 62) << qint64(INT32_MAX);
+}
+
+void TestFtpClient::deadlines()
+{
+    QFETCH(int, connectSeconds);
+    QFETCH(int, stallSeconds);
+    QFETCH(qint64, size);
+    FtpSettings settings;
+    settings.connectTimeoutMs = connectSeconds * 1000;
+    settings.stallTimeoutSeconds = stallSeconds;
+    QTEST(FtpSession::deadlineMs(settings, size), "expected");
+}
+
+void TestFtpClient::slowTransferEndsAtItsDeadline()
+{
+    // Fast enough never to count as stalled, too slow to end within its deadline.
+    FtpTestServer slow(FtpTestServer::Pyftpdlib);
+    QVERIFY2(slow.start(600), qPrintable(slow.error()));
+    QVERIFY(writeFile(slow.root() + QStringLiteral("/AB.cab"), randomBytes(12000, 22)));
+    auto ftp = std::make_unique<CFTP>();
+    FtpSettings settings;
+    settings.connectTimeoutMs = 1000;
+    settings.stallTimeoutSeconds = 1;
+    ftp->setSettings(settings);
+    ftp->Port = slow.port();
+    QString initial;
+    QVERIFY(ftp->Login(QStringLiteral("127.0.0.1"), slow.user(), slow.password(), initial));
+    ftp->ChangeDirectory(slow.remote(QStringLiteral("/")));
+    const auto entry = ftp->Files().Item(QStringLiteral("AB.cab"));
+    QVERIFY(entry);
+    const QString out = m_local.path() + QStringLiteral("/AB.cab");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!entry->DownLoadBuf(out, FTP_TRANSFER_TYPE_BINARY));
+    const qint64 elapsed = clock.elapsed();
+    // 12000 bytes at 600 a second would take 20 s; the deadline is 5 s + 12000 / 2048 s.
+    QVERIFY2(elapsed >= FtpSession::deadlineMs(settings, 12000) - 500 && elapsed < 18000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(texts(), QStringList{"Errore durante l'operazione.  [12002]"});
 }
 
 QTEST_MAIN(TestFtpClient)

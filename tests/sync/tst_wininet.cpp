@@ -16,6 +16,7 @@ private slots:
     void cleanup();
     void curlOutcomes_data();
     void curlOutcomes();
+    void timeOutAfterTheConnectionCameUp();
     void messages_data();
     void messages();
     void extendedErrorShowsTheServerAnswer();
@@ -92,6 +93,17 @@ void TestWinInet::curlOutcomes()
     f.lastCommand = command;
     f.osError = osError;
     QCOMPARE(winInetErrorFor(f), long(expected));
+}
+
+void TestWinInet::timeOutAfterTheConnectionCameUp()
+{
+    // A server that takes the connection and never greets is slow, not missing.
+    CurlFailure f;
+    f.code = CURLE_OPERATION_TIMEDOUT;
+    f.connected = true;
+    QCOMPARE(winInetErrorFor(f), ERROR_INTERNET_TIMEOUT);
+    f.connected = false;
+    QCOMPARE(winInetErrorFor(f), ERROR_INTERNET_CANNOT_CONNECT);
 }
 
 void TestWinInet::messages_data()

@@ -17,16 +17,20 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 CODE_RE = re.compile(r"^[A-Za-z0-9_-]{1,32}$")
@@ -34,6 +38,24 @@ CODE_RE = re.compile(r"^[A-Za-z0-9_-]{1,32}$")
 
 def say(text):
     print(text, flush=True)
+
+
+def expanding_cab(path, inner, blocks):
+    """A small cabinet whose one file unpacks to blocks x 32 KiB of zeros (MSZIP)."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    block = b"CK" + packer.compress(b"\0" * 32768) + packer.flush()
+    name = inner.encode("ascii") + b"\0"
+    header_size, folder_size = 36, 8
+    files_at = header_size + folder_size
+    data_at = files_at + 16 + len(name)
+    data = struct.pack("<IHH", 0, len(block), 32768) + block
+    total = data_at + len(data) * blocks
+    with open(path, "wb") as f:
+        f.write(b"MSCF" + struct.pack("<IIIIIBBHHHHH", 0, total, 0, files_at, 0, 3, 1, 1, 1, 0, 0, 0))
+        f.write(struct.pack("<IHH", data_at, blocks, 1))
+        f.write(struct.pack("<IIHHHH", 32768 * blocks, 0, 0, 0x5A21, 0x6000, 0x20) + name)
+        for _ in range(blocks):
+            f.write(data)
 
 
 class HeadOffice:
@@ -61,6 +83,15 @@ class HeadOffice:
                 db.execute("UPDATE Listini SET PrezzoEuro = ? WHERE rowid = ?", (new, rowid))
                 say("master data %s: price of %s in list %s %.2f -> %.2f" % (code, articolo, listino, price or 0, new))
             db.commit()
+            if self.args.master_view:
+                # A recursive view in place of a required table, and a trigger besides.
+                db.executescript(
+                    "DROP TABLE articoli;"
+                    "CREATE VIEW articoli AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                    "SELECT 'A' || i AS articolo, 'x' AS descrizione, '' AS famiglia, '01' AS ditta, "
+                    "'PE27' AS stagione, '1' AS TipoTaglia FROM n;"
+                    "CREATE TRIGGER sempre AFTER INSERT ON Colori BEGIN DELETE FROM Colori; END;")
+                db.commit()
         finally:
             db.close()
 
@@ -75,7 +106,12 @@ class HeadOffice:
             try:
                 mdb = os.path.join(work, code + ".mdb")
                 self.make_mdb(code, mdb)
-                if with_cab:
+                if with_cab and self.args.expand:
+                    cab = os.path.join(work, code + ".cab")
+                    expanding_cab(cab, code + ".mdb", self.args.expand)
+                    os.replace(cab, os.path.join(self.folder, code + ".cab"))
+                    say("prepared %s.cab expanding to %d MiB" % (code, self.args.expand // 32))
+                elif with_cab:
                     cab = os.path.join(work, code + ".cab")
                     subprocess.run([self.args.cab_tool, "create", cab, mdb], check=True,
                                    stdout=subprocess.DEVNULL)
@@ -147,6 +183,10 @@ def http_handler(office):
             action = query.get("action", [""])[0]
             code = query.get("object", [""])[0]
             say("script: %s %s" % (action, code))
+            if office.args.silent_script:
+                # Takes the request and never answers.
+                time.sleep(3600)
+                return
             if action == "compress" and not office.args.never_compress:
                 delay = office.args.compress_delay
                 if delay > 0:
@@ -199,6 +239,18 @@ def main():
     p.add_argument("--damage", action="store_true", help="every cabinet made is damaged")
     p.add_argument("--access", help="an Access file sent as CODE.mdb instead of the demo master data")
     p.add_argument("--throttle", type=int, default=0, help="bytes per second on data connections")
+    p.add_argument("--trickle-files", type=int, default=0, help="bytes per second of every download")
+    p.add_argument("--trickle-listing", type=int, default=0, help="bytes per second of every listing")
+    p.add_argument("--endless-listing", action="store_true", help="listings never end")
+    p.add_argument("--listed-smaller", type=int, default=0,
+                   help="listings announce the enterprise's CODE.cab this many bytes smaller than it is")
+    p.add_argument("--expand", type=int, default=0,
+                   help="CODE.cab is a small cabinet that unpacks to this many 32 KiB blocks")
+    p.add_argument("--master-view", action="store_true",
+                   help="the master data has a recursive view in place of 'articoli', and a trigger")
+    p.add_argument("--no-delete", action="store_true", help="the account may not delete files")
+    p.add_argument("--silent", action="store_true", help="the FTP port takes connections and never answers")
+    p.add_argument("--silent-script", action="store_true", help="the script takes requests and never answers")
     p.add_argument("--show-listings", action="store_true", help="print a line for every folder listing asked for")
     p.add_argument("--ini", help="ordivo.ini whose [Update] section is written for this simulator")
     p.add_argument("--wait-seconds", type=int, default=45)
@@ -212,11 +264,61 @@ def main():
             office.prepare(code, args.ready)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    authorizer.add_user(args.user, args.password, args.root, perm="elrafmwMT" if args.no_delete else "elradfmwMT")
+
+    masters = set((c + ".cab").upper() for c in args.ditta)
+
+    size_re = re.compile(rb"(size=|^\S+\s+\d+\s+\S+\s+\S+\s+)(\d+)", re.I)
+
+    def smaller(lines):
+        for chunk in lines:
+            out = []
+            for line in chunk.split(b"\n"):
+                name = line.strip().rsplit(b" ", 1)[-1].decode("utf-8", "replace").upper()
+                if name in masters:
+                    line = size_re.sub(lambda m: m.group(1) + str(max(0, int(m.group(2)) - args.listed_smaller)).encode(),
+                                       line, count=1)
+                out.append(line)
+            yield b"\n".join(out)
+
+    class Fs(AbstractedFS):
+        def format_list(self, *a, **k):
+            lines = super().format_list(*a, **k)
+            return smaller(lines) if args.listed_smaller else lines
+
+        def format_mlsx(self, *a, **k):
+            lines = super().format_mlsx(*a, **k)
+            return smaller(lines) if args.listed_smaller else lines
+
+    def endless():
+        n = 0
+        while True:
+            n += 1
+            yield b"type=file;size=1;modify=20260101000000;perm=r; filler.txt\r\n" * 64
 
     class Handler(FTPHandler):
         def on_file_received(self, file):
             office.received_file(file)
+
+        trickle = 0
+
+        def ftp_RETR(self, file):
+            self.trickle = args.trickle_files
+            return super().ftp_RETR(file)
+
+        def ftp_LIST(self, path):
+            if args.endless_listing:
+                self.push_dtp_data(BufferedIteratorProducer(endless()), isproducer=True, cmd="LIST")
+                return path
+            self.trickle = args.trickle_listing
+            return super().ftp_LIST(path)
+
+        def ftp_MLSD(self, path):
+            if args.endless_listing:
+                self.push_dtp_data(BufferedIteratorProducer(endless()), isproducer=True, cmd="MLSD")
+                return path
+            self.trickle = args.trickle_listing
+            return super().ftp_MLSD(path)
 
         def pre_process_command(self, line, cmd, arg):
             if args.show_listings and cmd in ("LIST", "MLSD", "NLST"):
@@ -224,17 +326,50 @@ def main():
             return super().pre_process_command(line, cmd, arg)
 
     Handler.authorizer = authorizer
+    Handler.abstracted_fs = Fs
     Handler.banner = "Ordivo head office (simulator)"
     Handler.permit_privileged_ports = False
-    if args.throttle > 0:
+    if args.throttle > 0 or args.trickle_files or args.trickle_listing:
         class Dtp(ThrottledDTPHandler):
             read_limit = args.throttle
-            write_limit = args.throttle
+
+            # Decided by the command being served, and in small pieces, so that a trickle is a
+            # trickle and not one burst followed by silence.
+            @property
+            def write_limit(self):
+                return getattr(self.cmd_channel, "trickle", 0) or args.throttle
+
+            @write_limit.setter
+            def write_limit(self, value):
+                pass
+
+            @property
+            def ac_out_buffer_size(self):
+                rate = getattr(self.cmd_channel, "trickle", 0)
+                return max(1, rate // 4) if rate else 65536
+
+            @ac_out_buffer_size.setter
+            def ac_out_buffer_size(self, value):
+                pass
         Handler.dtp_handler = Dtp
 
-    ftp = FTPServer(("127.0.0.1", args.port), Handler)
+    held = []
+    if args.silent:
+        ftp = None
+        silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        silent.bind(("127.0.0.1", args.port))
+        silent.listen(16)
+
+        def hold():
+            while True:
+                conn, _ = silent.accept()
+                held.append(conn)
+        threading.Thread(target=hold, daemon=True).start()
+        ftp_port = silent.getsockname()[1]
+    else:
+        ftp = FTPServer(("127.0.0.1", args.port), Handler)
+        ftp_port = ftp.socket.getsockname()[1]
     web = http.server.ThreadingHTTPServer(("127.0.0.1", args.http_port), http_handler(office))
-    ftp_port = ftp.socket.getsockname()[1]
     http_port = web.server_address[1]
     if args.ini:
         write_ini(args.ini, ftp_port, http_port, args)
@@ -251,13 +386,17 @@ def main():
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
     while not stop.is_set():
-        ftp.serve_forever(timeout=0.2, blocking=False)
+        if ftp is None:
+            time.sleep(0.2)
+        else:
+            ftp.serve_forever(timeout=0.2, blocking=False)
         if args.watch_pid:
             try:
                 os.kill(args.watch_pid, 0)
             except ProcessLookupError:
                 stop.set()
-    ftp.close_all()
+    if ftp is not None:
+        ftp.close_all()
     web.shutdown()
     return 0
 
