@@ -48,6 +48,7 @@ struct Gruppo
 {
     RigaStatistica riga;
     double prezzo = 0;
+    bool senzaPrezzo = false;
     std::string descrizione; // the smallest of the rows' own descriptions, for a fixed choice
     sqlite3_int64 primaRiga = 0; // by customer: the row whose order header names the customer
     double resto = 0;            // by customer: what the running value lost to rounding
@@ -298,6 +299,7 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
                     if (articoli)
                         nuovo.descrizione = std::string(st.testo(6));
                     nuovo.prezzo = prezzo;
+                    nuovo.senzaPrezzo = st.nullo(3);
                     nuovo.primaRiga = std::numeric_limits<sqlite3_int64>::max();
                     posto = indice.aggiungi(chiave, h);
                     gruppi.push_back(std::move(nuovo));
@@ -329,6 +331,7 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         }
         r.ordini = ordini;
     }
+    r.righe.reserve(gruppi.size());
     for (Gruppo& gr : gruppi) {
         if (articoli) {
             gr.riga.valore = gr.riga.quantita * gr.prezzo;
@@ -336,49 +339,15 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         } else {
             gr.riga.valore += gr.resto;
         }
-    }
-
-    // The order asked for: a heading's column (ascending or descending), else the biggest first.
-    // Equal values keep a fixed order (code, then price) so that a ranking reads the same twice.
-    enum class Chiave { Nessuna, Codice, Descrizione, Quantita, Valore } chiave = Chiave::Nessuna;
-    if (colonna == QLatin1String("1"))
-        chiave = Chiave::Codice;
-    else if (colonna == QLatin1String("2"))
-        chiave = Chiave::Descrizione;
-    else if (colonna == QLatin1String("4"))
-        chiave = Chiave::Quantita;
-    else if (colonna == QLatin1String("5"))
-        chiave = Chiave::Valore;
-    else if (colonna.isEmpty()) {
-        chiave = f.perPrezzo ? Chiave::Valore : Chiave::Quantita;
-        discendente = true;
-    }
-    auto pari = [](const Gruppo& a, const Gruppo& b) {
-        if (a.riga.codice != b.riga.codice)
-            return a.riga.codice < b.riga.codice;
-        return a.prezzo < b.prezzo;
-    };
-    std::sort(gruppi.begin(), gruppi.end(), [&](const Gruppo& a, const Gruppo& b) {
-        int c = 0;
-        switch (chiave) {
-        case Chiave::Nessuna: break;
-        case Chiave::Codice: c = QString::compare(a.riga.codice, b.riga.codice); break;
-        case Chiave::Descrizione: c = QString::compare(a.riga.descrizione, b.riga.descrizione); break;
-        case Chiave::Quantita: c = a.riga.quantita < b.riga.quantita ? -1 : (a.riga.quantita > b.riga.quantita ? 1 : 0); break;
-        case Chiave::Valore: c = a.riga.valore < b.riga.valore ? -1 : (a.riga.valore > b.riga.valore ? 1 : 0); break;
-        }
-        if (c != 0)
-            return discendente ? c > 0 : c < 0;
-        return pari(a, b);
-    });
-    r.righe.reserve(gruppi.size());
-    for (Gruppo& gr : gruppi) {
+        gr.riga.prezzo = gr.prezzo;
+        gr.riga.senzaPrezzo = gr.senzaPrezzo;
+        gr.riga.codiceOrdine = gr.riga.codice;
+        gr.riga.descrizioneOrdine = gr.riga.descrizione;
         if (articoli)
             gr.riga.codice = gr.riga.codice.toUpper();
-        r.totaleQuantita += std::llround(gr.riga.quantita);
-        r.totaleValore += gr.riga.valore;
         r.righe.push_back(std::move(gr.riga));
     }
+    OrdinaStatistica(r, f.perPrezzo, colonna, discendente);
 
     // Descriptions from the master data, one prepared look-up for all the rows.
     try {
@@ -404,6 +373,53 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         // Without the master data the orders' own descriptions stand.
     }
     return r;
+}
+
+void OrdinaStatistica(RisultatoStatistica& r, bool perPrezzo, const QString& colonna, bool discendente)
+{
+    // The order asked for: a heading's column (ascending or descending), else the biggest first.
+    // Equal values keep a fixed order (code, then price) so that a ranking reads the same twice.
+    enum class Chiave { Nessuna, Codice, Descrizione, Quantita, Valore } chiave = Chiave::Nessuna;
+    if (colonna == QLatin1String("1"))
+        chiave = Chiave::Codice;
+    else if (colonna == QLatin1String("2"))
+        chiave = Chiave::Descrizione;
+    else if (colonna == QLatin1String("4"))
+        chiave = Chiave::Quantita;
+    else if (colonna == QLatin1String("5"))
+        chiave = Chiave::Valore;
+    else if (colonna.isEmpty()) {
+        chiave = perPrezzo ? Chiave::Valore : Chiave::Quantita;
+        discendente = true;
+    }
+    auto pari = [](const RigaStatistica& a, const RigaStatistica& b) {
+        if (a.codiceOrdine != b.codiceOrdine)
+            return a.codiceOrdine < b.codiceOrdine;
+        if (a.prezzo != b.prezzo)
+            return a.prezzo < b.prezzo;
+        return a.senzaPrezzo < b.senzaPrezzo;
+    };
+    auto confronta = [](double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); };
+    std::sort(r.righe.begin(), r.righe.end(), [&](const RigaStatistica& a, const RigaStatistica& b) {
+        int c = 0;
+        switch (chiave) {
+        case Chiave::Nessuna: break;
+        case Chiave::Codice: c = QString::compare(a.codiceOrdine, b.codiceOrdine); break;
+        case Chiave::Descrizione: c = QString::compare(a.descrizioneOrdine, b.descrizioneOrdine); break;
+        case Chiave::Quantita: c = confronta(a.quantita, b.quantita); break;
+        case Chiave::Valore: c = confronta(a.valore, b.valore); break;
+        }
+        if (c != 0)
+            return discendente ? c > 0 : c < 0;
+        return pari(a, b);
+    });
+    // Summed in the order shown, so a re-sort gives the very figures a new query would.
+    r.totaleQuantita = 0;
+    r.totaleValore = 0;
+    for (const RigaStatistica& x : r.righe) {
+        r.totaleQuantita += std::llround(x.quantita);
+        r.totaleValore += x.valore;
+    }
 }
 
 namespace {

@@ -33,6 +33,12 @@ struct RigaStatistica
     QString descrizione;  // from the master data (the order's own text when it has none)
     double quantita = 0;
     double valore = 0;
+    // What the orders compare by, kept so that the loaded rows can be re-sorted without a query:
+    // the code as stored, the orders' own description, the price of a product entry.
+    QString codiceOrdine;
+    QString descrizioneOrdine;
+    double prezzo = 0;
+    bool senzaPrezzo = false;
 };
 
 struct RisultatoStatistica
@@ -47,6 +53,11 @@ struct RisultatoStatistica
 // `discendente` applies to a clicked column. Throws DbError.
 RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, const FiltriStatistica& f,
                                       const QString& colonna = QString(), bool discendente = false);
+
+// Puts loaded rows in the order CaricaStatistiche gives for `colonna` and `discendente` (with
+// `perPrezzo` for the default order) and sums the totals in that order: the same result as the
+// query, without reading the file again.
+void OrdinaStatistica(RisultatoStatistica& r, bool perPrezzo, const QString& colonna, bool discendente);
 
 // The ranking as the sales manager's spreadsheet reads it: UTF-8, ";" between fields, decimal
 // comma, one heading line. `righe` limits the rows written (the Top choice). Throws nothing:

@@ -458,7 +458,7 @@ void frmVisualizzaOrd::collega()
 
     connect(m_flxStatistiche, &FlexGrid::mouseDown, this, [this](Qt::MouseButton, const QPoint&, int riga, int col) {
         if (riga == 0 && col >= 0 && col != 3 && m_flxStatistiche->rows() > 1 && m_statisticheCaricate)
-            CaricaStatistiche(QString::number(col));
+            intestazioneStatistiche_Click(col);
         else if (riga >= 1)
             m_grafico->evidenzia(riga - 1);
     });
@@ -925,6 +925,7 @@ void frmVisualizzaOrd::cmdStat_Click(ModoStatistica modo)
         m_flxStatistiche->setRows(1);
         m_risultato = {};
         m_statisticheCaricate = false;
+        m_filtriCaricati.clear();
         m_grafico->svuota();
         return;
     }
@@ -998,6 +999,35 @@ FiltriStatistica frmVisualizzaOrd::filtri() const
     return f;
 }
 
+// Every box and switch the statistics read, as the panel shows them now.
+QStringList frmVisualizzaOrd::statoFiltri() const
+{
+    QStringList v;
+    for (const QLineEdit* e : {m_text1, m_txtDataInizio, m_txtDataFine, m_text7, m_text8, m_text12})
+        v << e->text();
+    QString caselle;
+    for (const QCheckBox* c : {m_check1, m_check2, m_check3, m_check4, m_check5, m_check6, m_check7, m_check8,
+                               m_check9, m_check10, m_check11})
+        caselle += c->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return v << caselle;
+}
+
+// A heading sorts the rows already read while the panel still asks for them; a panel changed since
+// is checked as the commands check it, so a bad date is said instead of read as no limit.
+void frmVisualizzaOrd::intestazioneStatistiche_Click(int col)
+{
+    if (statoFiltri() != m_filtriCaricati && ControllaFiltri()) {
+        azzeraTotali();
+        m_flxStatistiche->setRows(1);
+        m_risultato = {};
+        m_statisticheCaricate = false;
+        m_filtriCaricati.clear();
+        m_grafico->svuota();
+        return;
+    }
+    CaricaStatistiche(QString::number(col));
+}
+
 void frmVisualizzaOrd::CaricaStatistiche(const QString& colonna)
 {
     bool discendente = false;
@@ -1007,16 +1037,25 @@ void frmVisualizzaOrd::CaricaStatistiche(const QString& colonna)
         discendente = m_discendente;
         m_discendente = !m_discendente;
     }
+    const QStringList stato = statoFiltri();
+    if (!colonna.isEmpty() && m_statisticheCaricate && stato == m_filtriCaricati) {
+        OrdinaStatistica(m_risultato, m_check1->isChecked(), colonna, discendente);
+        mostraRisultato();
+        return;
+    }
     try {
         m_risultato = ::CaricaStatistiche(m_g, m_modo, filtri(), colonna, discendente);
     } catch (const DbError& e) {
         m_risultato = {};
+        m_statisticheCaricate = false;
+        m_filtriCaricati.clear();
         m_flxStatistiche->setRows(1);
         m_grafico->svuota();
         avvisaErrore(e.message());
         return;
     }
     m_statisticheCaricate = true;
+    m_filtriCaricati = stato;
     // No matching order or no ranking: an empty list and zero totals, said once to the agent.
     if (m_risultato.ordini == 0)
         avvisa(m_g, this, QStringLiteral("Nessun ordine trovato con le condizioni impostate!"),

@@ -82,6 +82,8 @@ private:
     void mostraRisultato();
     void azzeraTotali();
     FiltriStatistica filtri() const;
+    QStringList statoFiltri() const;
+    void intestazioneStatistiche_Click(int col);
     void accoppia(QCheckBox* a, QCheckBox* b, QLineEdit* codice = nullptr);
     void avvisaErrore(const QString& dettaglio);
 
@@ -157,6 +159,7 @@ private:
     bool m_discendente = false;
     bool m_statisticheCaricate = false;
     RisultatoStatistica m_risultato;
+    QStringList m_filtriCaricati; // the panel as it was when m_risultato was read
 
     bool m_daDialogo = false;
     int m_caricamentiLista = 0; // loads of the list, to tell whether the opening's activation loaded it

@@ -1,6 +1,8 @@
 // bench_archive DATADIR: on the Ordini.mdb and Anagrafica.mdb in DATADIR (ordivo-demo --orders 30000,
 // about 600,000 rows) times the archive list filled into the real window, the product and the
-// customer ranking of the whole season shown with their chart, and the copy of a 300-row order.
+// customer ranking of the whole season shown with their chart (the first one included), a heading
+// click that re-sorts the loaded ranking, and the copy of a 300-row order. Exits 1 when a figure
+// misses its target.
 #include "archive/Archivio.h"
 #include "data/Database.h"
 #include "data/Globali.h"
@@ -38,7 +40,8 @@ int main(int argc, char** argv)
     w.show();
     QCoreApplication::processEvents();
     auto* lista = w.findChild<FlexGrid*>(QStringLiteral("flxOrdini"));
-    banco::misura("archive-list-30k:", 9, 300, [&] {
+    bool ok = true;
+    ok &= banco::misura("archive-list-30k:", 9, 300, [&] {
         w.cmdMostra_Click();
         return lista->rows() - 1;
     }, "rows", 24, 1);
@@ -49,14 +52,23 @@ int main(int argc, char** argv)
     w.findChild<QLineEdit*>(QStringLiteral("txtDataInizio"))->setText(QStringLiteral("01/07/2026"));
     w.findChild<QLineEdit*>(QStringLiteral("txtDataFine"))->setText(QStringLiteral("31/12/2026"));
     auto* griglia = w.findChild<FlexGrid*>(QStringLiteral("flxStatistiche"));
-    banco::misura("stats-products-30k:", 9, 300, [&] {
+    ok &= banco::misura("stats-products-30k:", 9, 150, [&] {
         w.cmdStat_Click(ModoStatistica::Articolo);
         return griglia->rows() - 1;
-    }, "rows", 24, 1);
-    banco::misura("stats-customers-30k:", 9, 300, [&] {
+    }, "rows", 24, 1, true);
+    ok &= banco::misura("stats-customers-30k:", 9, 150, [&] {
         w.cmdStat_Click(ModoStatistica::Clienti);
         return griglia->rows() - 1;
-    }, "rows", 24, 1);
+    }, "rows", 24, 1, true);
+    // Heading clicks on the product ranking: quantity, code, description, value in turn, each
+    // alternating its direction, all on the rows already read.
+    w.cmdStat_Click(ModoStatistica::Articolo);
+    int colonna = 0;
+    ok &= banco::misura("stats-sort-30k:", 15, 20, [&] {
+        static const int colonne[] = {4, 1, 2, 5};
+        emit griglia->mouseDown(Qt::LeftButton, QPoint(), 0, colonne[colonna++ % 4]);
+        return griglia->rows() - 1;
+    }, "rows", 24, 2);
 
     // A 300-row order to copy, each run under a new number.
     const QString ordini = g.fileOrdini();
@@ -79,10 +91,10 @@ int main(int argc, char** argv)
         tx.commit();
     }
     int prossimo = 900001;
-    banco::misura("duplicate-300:", 15, 50, [&] {
+    ok &= banco::misura("duplicate-300:", 15, 50, [&] {
         const EsitoDuplica e = DuplicaOrdine(ordini, {QStringLiteral("900000"), formatoZeri(prossimo++, 6),
                                                       QDate(2027, 1, 10), QStringLiteral("COPIA")});
         return e.righe;
     }, "rows", 24, 1);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# Extraction speed of cabread against cabextract on a 100 MiB MSZIP cabinet made by gcab.
+# Extraction speed of cabread against cabextract on a 100 MiB MSZIP cabinet made by gcab (target:
+# median time at most 0.55 of cabextract's, runs interleaved so both see the same load), peak
+# memory against a cabinet a tenth the size (it must not grow with the size), the hostile file
+# table, and LZX and Quantum against cabextract on the shared test cabinets (no writer here
+# makes those methods; the files are small, so these two lines also weigh file handling).
+# Exits 1 when a target is missed.
 # usage: bench/cabread/run.sh <release build dir>   (RUNS=n to change the run count)
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -35,6 +40,8 @@ for n in range(4):
             f.write(struct.pack("<II", page, 0x4D44) + bytes(56) + bytes(rows[:4096 - 64]))
 PY
 (cd "$work/in" && gcab -c -z "$work/big.cab" orders*.txt db/*.mdb)
+(cd "$work/in" && gcab -c -z "$work/small.cab" orders0.txt)
+status=0
 echo "cabinet: $(du -h "$work/big.cab" | cut -f1) compressed, $(du -sh "$work/in" | cut -f1) of files"
 
 now() { date +%s.%N; }
@@ -51,9 +58,15 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? 
 m1=$(median "${ours[@]}") m2=$(median "${theirs[@]}")
 echo "cabread median:    ${m1} s"
 echo "cabextract median: ${m2} s"
-echo "ratio cabread/cabextract: $(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.3f", a / b}')"
+ratio=$(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.3f", a / b}')
+echo "ratio cabread/cabextract: $ratio (target <= 0.55)"
+awk -v r="$ratio" 'BEGIN {exit !(r <= 0.55)}' || { echo "  ** over target"; status=1; }
 rm -rf "$work/o1"
-"$driver" --rss "$work/big.cab" "$work/o1" | sed 's/peak_rss_kib/cabread peak memory (KiB):/'
+big=$("$driver" --rss "$work/big.cab" "$work/o1" | awk '{print $2}')
+rm -rf "$work/o1"
+small=$("$driver" --rss "$work/small.cab" "$work/o1" | awk '{print $2}')
+echo "cabread peak memory (KiB): $big on 100 MiB, $small on 10 MiB (target: at most 1024 more)"
+[ "$big" -le $((small + 1024)) ] || { echo "  ** memory grows with the cabinet"; status=1; }
 
 # A hostile file table: 400 files listed from the last offset to the first over 1,000 MSZIP
 # blocks, against the same cabinet listed in order. Each folder is decoded once either way.
@@ -82,4 +95,30 @@ time_of() {
 d=$(time_of "$hostile") a=$(time_of "$work/ascending.cab")
 echo "cabread descending-offset cabinet: ${d} s"
 echo "cabread same cabinet in order: ${a} s"
-echo "cabread descending/ascending time ratio: $(awk -v a="$d" -v b="$a" 'BEGIN {printf "%.2f", a / b}') (target <= 2)"
+hostile=$(awk -v a="$d" -v b="$a" 'BEGIN {printf "%.2f", a / b}')
+echo "cabread descending/ascending time ratio: $hostile (target <= 2)"
+awk -v r="$hostile" 'BEGIN {exit !(r <= 2)}' || { echo "  ** over target"; status=1; }
+
+# LZX and Quantum: many copies of one test cabinet each (cabextract reads a cabinet named twice
+# only once, so every copy has its own name), timed in one process as for MSZIP.
+testdata="$(cd "$(dirname "$0")/../.." && pwd)/../shared/testdata/cab/files"
+method_ratio() { # name cabinet copies
+  local name=$1 cab="$testdata/$2" copies=$3 o=() t=() t0 t1 t2
+  [ -f "$cab" ] || { echo "missing $cab"; status=1; return; }
+  rm -rf "$work/m" && mkdir -p "$work/m"
+  for ((k = 0; k < copies; k++)); do cp "$cab" "$work/m/$k.cab"; done
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/o1" "$work/o2"
+    t0=$(now); "$driver" "$work"/m/*.cab "$work/o1" >/dev/null; t1=$(now)
+    cabextract -q -d "$work/o2" "$work"/m/*.cab; t2=$(now)
+    o+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", b - a}')")
+    t+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN {printf "%.4f", b - a}')")
+  done
+  diff -r "$work/o1" "$work/o2" >/dev/null || { echo "$name: extracted bytes differ"; status=1; }
+  local a b
+  a=$(median "${o[@]}") b=$(median "${t[@]}")
+  echo "$name ratio cabread/cabextract: $(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}') ($a s against $b s, $copies cabinets of $2)"
+}
+method_ratio lzx la_test_read_format_cab_lzx_e8.cab 1000
+method_ratio quantum cve-2010-2801-qtm-flush.cab 200
+exit $status

@@ -17,13 +17,18 @@ inline double mediana(std::vector<double> v)
 }
 
 // `op` returns a count that shows the work was really done (rows read, a result); `etichetta`
-// names it in the printed line, `decimali` sets the precision of the times.
-inline void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op,
-                   const char* etichetta, int larghezza, int decimali)
+// names it in the printed line, `decimali` sets the precision of the times. With `primaInclusa`
+// the first run is timed as well (it pays for opening files and filling caches) and must meet
+// the target too. Returns whether the target was met.
+inline bool misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op,
+                   const char* etichetta, int larghezza, int decimali, bool primaInclusa = false)
 {
     std::vector<double> tempi;
     int conteggio = 0;
-    op(); // warm the page cache
+    QElapsedTimer t0;
+    t0.start();
+    op(); // warms the page cache unless it is counted
+    const double prima = static_cast<double>(t0.nsecsElapsed()) / 1e6;
     for (int i = 0; i < volte; ++i) {
         QElapsedTimer t;
         t.start();
@@ -31,9 +36,15 @@ inline void misura(const char* nome, int volte, double obiettivoMs, const std::f
         tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     const double m = mediana(tempi);
-    std::printf("%-*s %9.*f ms  (min %.*f, target < %g ms, %s %d)%s\n", larghezza, nome, decimali, m, decimali,
+    const bool ok = m < obiettivoMs && (!primaInclusa || prima < obiettivoMs);
+    char primo[48] = "";
+    if (primaInclusa)
+        std::snprintf(primo, sizeof primo, "first %.*f, ", decimali, prima);
+    std::printf("%-*s %9.*f ms  (%smin %.*f, target < %g ms, %s %d)%s\n", larghezza, nome, decimali, m, primo, decimali,
                 *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, etichetta, conteggio,
-                m < obiettivoMs ? "" : "  ** over target");
+                ok ? "" : "  ** over target");
+    std::fflush(stdout);
+    return ok;
 }
 
 }

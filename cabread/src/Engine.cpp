@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,6 +131,52 @@ bool preadAll(int fd, void *dst, size_t n, uint64_t pos)
     return true;
 }
 
+// Data blocks come through one read-ahead buffer: two system calls per block cost more than the
+// copy. The amount read at once grows only while reads run on where the last one ended, so a
+// cabinet of many small folders is not read many times over.
+class ReadAhead {
+public:
+    // Bytes [pos, pos + n) of the file open as fd, which stands for cabinet number `cab` of the run.
+    bool read(size_t cab, int fd, uint8_t *dst, size_t n, uint64_t pos)
+    {
+        if (cab != m_cab || pos < m_start || pos + n > m_start + m_len) {
+            const bool onward = cab == m_cab && pos >= m_start && pos <= m_start + m_len;
+            m_chunk = onward ? std::min(m_chunk * 2, kMaxChunk) : kMinChunk;
+            const size_t want = std::max(n, m_chunk);
+            if (m_buf.size() < want)
+                m_buf.resize(want);
+            size_t got = 0;
+            while (got < want) {
+                ssize_t k = ::pread(fd, m_buf.data() + got, want - got, static_cast<off_t>(pos + got));
+                if (k < 0 && errno == EINTR)
+                    continue;
+                if (k <= 0)
+                    break;
+                got += static_cast<size_t>(k);
+            }
+            m_cab = cab;
+            m_start = pos;
+            m_len = got;
+            if (got < n) {
+                m_cab = kNone;
+                return false;
+            }
+        }
+        std::memcpy(dst, m_buf.data() + (pos - m_start), n);
+        return true;
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    static constexpr size_t kMinChunk = 4096;
+    static constexpr size_t kMaxChunk = 256 * 1024;
+    std::vector<uint8_t> m_buf;
+    size_t m_cab = kNone;
+    uint64_t m_start = 0;
+    size_t m_len = 0;
+    size_t m_chunk = kMinChunk;
+};
+
 bool writeAll(int fd, const uint8_t *data, size_t n)
 {
     while (n) {
@@ -198,6 +245,7 @@ struct EngineRun {
     const uint8_t *pending = nullptr;
     size_t pendingLen = 0, pendingUsed = 0;
     std::vector<uint8_t> input;
+    ReadAhead blocks;
     // The last target that took bytes from the decoder: it holds the folder's bytes from
     // sourceStart up to outPos, so a file that starts behind the decoder is copied from it
     // instead of decoding the folder again.
@@ -470,7 +518,7 @@ struct EngineRun {
         }
         uint8_t hdr[8 + 255];
         const size_t hdrLen = 8 + cab.dataReserve;
-        if (!preadAll(cab.fd.get(), hdr, hdrLen, blockPos))
+        if (!blocks.read(dataCab, cab.fd.get(), hdr, hdrLen, blockPos))
             return fail(CabErrCorruptCab);
         const uint32_t sum = le32(hdr);
         const uint16_t inSize = le16(hdr + 4);
@@ -478,7 +526,7 @@ struct EngineRun {
         if (have + inSize > decoder->inputLimit())
             return fail(CabErrCorruptCab);
         uint8_t *data = input.data() + have;
-        if (!preadAll(cab.fd.get(), data, inSize, blockPos + hdrLen))
+        if (!blocks.read(dataCab, cab.fd.get(), data, inSize, blockPos + hdrLen))
             return fail(CabErrCorruptCab);
         if (sum != 0 && cabChecksum(hdr + 4, hdrLen - 4, cabChecksum(data, inSize, 0)) != sum)
             return fail(CabErrCorruptCab);

@@ -211,6 +211,15 @@ QStringList classifiche(const Globali& g)
     return v;
 }
 
+// A ranking to the last bit, rows in order, for a re-sort and a new read to be compared.
+QStringList figure(const RisultatoStatistica& r)
+{
+    QStringList v{QStringLiteral("%1 %2 %3").arg(r.ordini).arg(r.totaleQuantita).arg(r.totaleValore, 0, 'g', 17)};
+    for (const RigaStatistica& x : r.righe)
+        v << QStringLiteral("%1|%2|%3|%4").arg(x.codice, x.descrizione).arg(x.quantita, 0, 'g', 17).arg(x.valore, 0, 'g', 17);
+    return v;
+}
+
 } // namespace
 
 class TestStatistiche : public QObject
@@ -418,6 +427,111 @@ private slots:
         p.premi("cmdStat_Art");
         p.intestazione(1);
         QCOMPARE(colonna(1), crescenti);
+    }
+
+    // Re-sorting the rows read gives what reading them again in that order gives, through a chain
+    // of sorts from one read, for both rankings; ties (equal quantities, one article at two prices
+    // under one description) fall the same way.
+    void riordinoComeRilettura()
+    {
+        Pannello p;
+        const Globali& g = p.a.g;
+        const QStringList colonne{QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"),
+                                  QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4")};
+        for (const ModoStatistica modo : {ModoStatistica::Articolo, ModoStatistica::Clienti})
+            for (const bool perPrezzo : {false, true}) {
+                FiltriStatistica f;
+                f.stagione = QStringLiteral("PE27");
+                f.inizio = QDate(2026, 7, 1);
+                f.fine = QDate(2026, 12, 31);
+                f.daInviare = f.inviati = f.sospesi = true;
+                f.perPrezzo = perPrezzo;
+                RisultatoStatistica r = CaricaStatistiche(g, modo, f);
+                QVERIFY(r.righe.size() > 5);
+                bool discendente = false;
+                for (const QString& c : colonne) {
+                    OrdinaStatistica(r, perPrezzo, c, discendente);
+                    QCOMPARE(figure(r), figure(CaricaStatistiche(g, modo, f, c, discendente)));
+                    discendente = !discendente;
+                }
+                OrdinaStatistica(r, perPrezzo, QString(), false);
+                QCOMPARE(figure(r), figure(CaricaStatistiche(g, modo, f)));
+            }
+    }
+
+    // With the filters as they were read, a heading click sorts the rows in the window: it works
+    // without the order file and shows what a new read sorted that way shows.
+    void intestazioneSenzaRilettura()
+    {
+        Pannello p;
+        FiltriStatistica f;
+        f.stagione = QStringLiteral("PE27");
+        f.inizio = QDate(2026, 7, 1);
+        f.fine = QDate(2026, 12, 31);
+        f.daInviare = f.inviati = f.sospesi = true;
+        QStringList attese;
+        for (const RigaStatistica& x : CaricaStatistiche(p.a.g, ModoStatistica::Clienti, f, QStringLiteral("2"), true).righe)
+            attese << x.codice + QLatin1Char('|') + x.descrizione + QLatin1Char('|') + QString::number(x.quantita);
+
+        p.premi("cmdStat_Cli");
+        const QString ordini = p.a.g.fileOrdini();
+        QVERIFY(QFile::rename(ordini, ordini + QStringLiteral(".via")));
+        MessageBox::clearHistory();
+        p.intestazione(2); // ascending
+        p.intestazione(2); // descending
+        QVERIFY(QFile::rename(ordini + QStringLiteral(".via"), ordini));
+        QCOMPARE(testiMostrati(), QStringList());
+        QStringList mostrate;
+        for (int r = 1; r < p.griglia()->rows(); ++r)
+            mostrate << QStringList{p.griglia()->textMatrix(r, 1), p.griglia()->textMatrix(r, 2), p.griglia()->textMatrix(r, 4)}
+                            .join(QLatin1Char('|'));
+        QCOMPARE(mostrate, attese);
+        QCOMPARE(p.testo("Text9")->text(), QString::number(atteso(p.ordini, false, false, {}).first));
+    }
+
+    // A heading click after the panel changed checks it first: a date that does not exist is
+    // said, not read as no limit; a valid change is read again, sorted by the column.
+    void intestazioneDopoCambioFiltri()
+    {
+        Pannello p;
+        p.premi("cmdStat_Art");
+        p.testo("txtDataInizio")->setText(QStringLiteral("31/02/2026"));
+        MessageBox::clearHistory();
+        p.intestazione(1);
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Inserire Data inizio periodo valida ! (dd/mm/yyyy)")});
+        QCOMPARE(p.griglia()->rows(), 1);
+        for (const char* t : {"Text9", "Text10", "Text11"})
+            QCOMPARE(p.testo(t)->text(), QStringLiteral("0"));
+        QVERIFY(barre(p).isEmpty());
+        p.intestazione(1); // nothing loaded: nothing happens
+        QCOMPARE(p.griglia()->rows(), 1);
+
+        p.testo("txtDataInizio")->setText(QStringLiteral("01/07/2026"));
+        p.premi("cmdStat_Art");
+        p.casella("Check6")->setChecked(true);
+        p.testo("Text8")->setText(QStringLiteral("100006"));
+        MessageBox::clearHistory();
+        p.intestazione(1);
+        QCOMPARE(testiMostrati(), QStringList());
+        Filtro f;
+        f.cliente = QStringLiteral("100006");
+        QStringList codici;
+        for (const Attesa& a : atteso(p.ordini, true, false, f).second)
+            codici << a.codice;
+        std::sort(codici.begin(), codici.end());
+        QStringList mostrati;
+        for (int r = 1; r < p.griglia()->rows(); ++r)
+            mostrati << p.griglia()->textMatrix(r, 1);
+        QCOMPARE(mostrati, codici);
+        QCOMPARE(p.testo("Text9")->text(), QString::number(atteso(p.ordini, true, false, f).first));
+
+        // The code box is put in shape as the commands do; no such customer is said.
+        p.testo("Text8")->setText(QStringLiteral("6"));
+        MessageBox::clearHistory();
+        p.intestazione(1);
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Nessun ordine trovato con le condizioni impostate!")});
+        QCOMPARE(p.testo("Text8")->text(), QStringLiteral("000006"));
+        QCOMPARE(p.griglia()->rows(), 1);
     }
 
     void periodoVuoto()

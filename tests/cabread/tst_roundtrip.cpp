@@ -37,6 +37,51 @@ std::string text(size_t n)
     return s;
 }
 
+// Runs of one byte (matches one byte back) and short periods (matches closer than a word).
+std::string runsAndPeriods(size_t n)
+{
+    std::string s;
+    uint32_t x = 11;
+    while (s.size() < n) {
+        x = x * 1103515245u + 12345u;
+        const size_t len = 1 + (x >> 16) % 700;
+        const unsigned period = 1 + (x >> 8) % 19;
+        for (size_t i = 0; i < len; ++i)
+            s += static_cast<char>('a' + (i % period) + (x & 3));
+    }
+    s.resize(n);
+    return s;
+}
+
+// Bytes of very unequal frequency, so that the codes of the rare ones run to 12-15 bits, mixed
+// with copies from near and far back, so that distance codes do too.
+std::string skewed(size_t n)
+{
+    std::string s;
+    uint64_t x = 5;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    while (s.size() < n) {
+        const uint64_t r = next();
+        if (s.size() > 40000 && (r & 7) == 0) {
+            const size_t back = (r >> 8) & 1 ? 1 + (r >> 16) % 32000 : 1 + (r >> 16) % 64;
+            const size_t len = 3 + (r >> 40) % 40;
+            for (size_t i = 0; i < len; ++i)
+                s += s[s.size() - back];
+        } else {
+            // Geometric: each further byte value half as likely.
+            unsigned v = static_cast<unsigned>(__builtin_ctzll(r | (uint64_t(1) << 63)));
+            s += static_cast<char>(v * 7 + ((r >> 58) & 1));
+        }
+    }
+    s.resize(n);
+    return s;
+}
+
 struct Input {
     std::string name;
     std::string data;
@@ -52,6 +97,8 @@ const std::vector<Input> &inputs()
         {"dir/sub/a32769.bin", randomBytes(32769, 2)},
         {"random10m.bin", randomBytes(10 << 20, 3)},
         {"text10m.txt", text(10 << 20)},
+        {"runs.bin", runsAndPeriods(3 << 20)},
+        {"skewed.bin", skewed(3 << 20)},
     };
     return list;
 }
