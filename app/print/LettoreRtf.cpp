@@ -1,7 +1,9 @@
 #include "print/LettoreRtf.h"
 
 #include <QColor>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QTextImageFormat>
 #include <QTextOption>
 #include <QUrl>
@@ -688,8 +690,13 @@ private:
         if (im.tipo == Immagine::Tipo::Altro || im.dati.isEmpty() || m_stato.dest != Destinazione::Testo
             || m_stato.nascosto)
             return;
+        QBuffer dati(&im.dati);
+        dati.open(QIODevice::ReadOnly);
+        QImageReader lettore(&dati, im.tipo == Immagine::Tipo::Png ? "PNG" : "JPEG");
+        // A logo is a few hundred pixels a side; a header claiming a giant picture is not decoded.
+        lettore.setAllocationLimit(64);
         QImage immagine;
-        if (!immagine.loadFromData(im.dati, im.tipo == Immagine::Tipo::Png ? "PNG" : "JPEG") || immagine.isNull())
+        if (!lettore.read(&immagine) || immagine.isNull())
             return;
         const QString nome = QStringLiteral("rtf-immagine-%1").arg(++m_immagini);
         m_doc.addResource(QTextDocument::ImageResource, QUrl(nome), immagine);

@@ -1,7 +1,8 @@
 // bench_print_conditions ASSETDIR: a data folder filled from the installed assets gets a stored order
 // of 20 rows and a conditions file of 1 MiB of rich text (about 20,000 paragraphs of headings, indented
 // clauses, accented letters and tabs, as a word processor writes them); then times the whole printout,
-// from the files to the PDF. Median of several runs; exits 1 when it misses the target.
+// from the files to the PDF, as processor time. Median of several runs; exits 1 when it misses the
+// target.
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "print/StampaOrdine.h"
@@ -15,12 +16,21 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr qint64 kDimensione = 1024 * 1024;
 constexpr double kObiettivoMs = 2000;
+
+// Processor time of this process, in milliseconds.
+double tempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 QByteArray condizioni()
 {
@@ -119,28 +129,37 @@ int main(int argc, char** argv)
     const QString pdf = tmp.filePath(QStringLiteral("ordine.pdf"));
     int pagine = 0;
     bool riuscito = true;
+    double costruzione = 0;
     auto stampa = [&] {
         QStringList avvisi;
+        const double da = tempoCpu();
         const auto doc = costruisciStampaOrdine(g, *testata, &avvisi, QPageSize(QPageSize::A4));
+        costruzione = tempoCpu() - da;
         riuscito = riuscito && doc && avvisi.isEmpty() && doc->scriviPdf(pdf);
         pagine = doc ? doc->numeroPagine() : 0;
     };
     stampa(); // warm-up: fonts, page cache
-    std::vector<double> tempi;
-    for (int i = 0; i < 3; ++i) {
+    // The work is on one thread: its processor time is what an idle machine shows as elapsed time,
+    // and unlike the elapsed time it does not grow with whatever else the machine is running.
+    std::vector<double> cpu, parete, costruzioni;
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
+        const double da = tempoCpu();
         stampa();
-        tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(tempoCpu() - da);
+        parete.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        costruzioni.push_back(costruzione);
     }
     if (!riuscito) {
         std::fprintf(stderr, "the printout failed\n");
         return 1;
     }
-    const double ms = banco::mediana(tempi);
+    const double ms = banco::mediana(cpu);
     const bool entro = ms < kObiettivoMs;
     std::printf("print-conditions-1mib: %.0f ms (target < %.0f ms)%s\n", ms, kObiettivoMs, entro ? "" : "  ** over target");
-    std::fprintf(stderr, "(%d paragraphs, %d pages, %lld bytes of PDF)\n", paragrafi, pagine,
-                 static_cast<long long>(QFileInfo(pdf).size()));
+    std::fprintf(stderr, "(%d paragraphs, %d pages, %lld bytes of PDF; document %.0f ms, elapsed %.0f ms)\n", paragrafi,
+                 pagine, static_cast<long long>(QFileInfo(pdf).size()), banco::mediana(costruzioni),
+                 banco::mediana(parete));
     return entro ? 0 : 1;
 }
