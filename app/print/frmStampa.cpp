@@ -91,6 +91,7 @@ frmStampa::frmStampa(Globali& g, QWidget* parent)
     m_attendere = new QLabel(QStringLiteral("Attendere preparazione anteprima..."), this);
     m_attendere->setObjectName(QStringLiteral("lblAttendere"));
     m_attendere->setAlignment(Qt::AlignCenter);
+    m_attendere->setWordWrap(true); // it also tells why a document could not be made
     m_vsp = new QPrintPreviewWidget(m_printer.get(), this);
     m_vsp->setObjectName(QStringLiteral("VSP"));
     m_vsp->setViewMode(QPrintPreviewWidget::SinglePageView);

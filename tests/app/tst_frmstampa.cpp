@@ -306,6 +306,9 @@ void TestFrmStampa::righeIlleggibili()
             QVERIFY(bottone(p.pannello, "cmdAvviaStampa")->isEnabled());
             QVERIFY(p.pannello.scriviPdf().isEmpty());
         }
+        const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/print");
+        QDir().mkpath(dir);
+        QVERIFY(p.pannello.grab().save(dir + QStringLiteral("/frmStampa-righe-illeggibili.png")));
         blocco.execute(QStringLiteral("ROLLBACK"));
     }
     QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
