@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ constexpr double kPaddingVerticale = 15;
 // Limits that keep a damaged caller from asking for absurd work.
 constexpr int kMaxRighe = 1000000;
 constexpr int kMaxLarghezza = 1000000;
+// The text layout computes in 26.6 fixed point: past about 33 million units its positions overflow
+// and it never finishes. A rich text is laid out in pieces whose height, at worst, stays far below.
+constexpr double kAltezzaPezzo = 8000000;
+// Marks a paragraph after which the page breaks.
+constexpr int kInterruzioneDopo = QTextFormat::UserProperty + 1;
 
 QString senzaCr(QString testo)
 {
@@ -300,6 +306,7 @@ void DocumentoStampa::chiudiPagina()
             y += r.altezza;
         }
         m_pagine[m_corrente].conPiede = true;
+        m_pagine[m_corrente].fondoPiede = y;
     }
 }
 
@@ -315,86 +322,232 @@ void DocumentoStampa::stampaParagrafo(const QString& testo)
     m_x = m_margineSinistro;
 }
 
-void DocumentoStampa::stampaTestoRicco(const QByteArray& rtf)
+bool DocumentoStampa::stampaTestoRicco(const QByteArray& rtf)
 {
     QTextDocument documento;
     LettoreRtf::leggi(rtf, documento);
-    stampaTestoRicco(documento);
+    return stampaTestoRicco(documento);
 }
 
-void DocumentoStampa::stampaTestoRicco(const QTextDocument& sorgente)
+bool DocumentoStampa::stampaTestoRicco(const QTextDocument& sorgente)
 {
-    auto doc = std::shared_ptr<QTextDocument>(sorgente.clone());
-    doc->setDocumentMargin(0);
-    doc->setUndoRedoEnabled(false);
-    QFont base = sorgente.defaultFont();
-    const double puntiBase = base.pointSizeF() > 0 ? base.pointSizeF() : 12;
-    doc->setDefaultFont(caratterePerTwips(base.family(), puntiBase));
-    // Points and point lengths of the read document become twips.
-    QTextCursor cursore(doc.get());
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        QTextBlockFormat fb = b.blockFormat();
-        fb.setLeftMargin(fb.leftMargin() * 20);
-        fb.setRightMargin(fb.rightMargin() * 20);
-        fb.setTopMargin(fb.topMargin() * 20);
-        fb.setBottomMargin(fb.bottomMargin() * 20);
-        fb.setTextIndent(fb.textIndent() * 20);
+    paginaCorrente();
+    const double x = m_x;
+    const double larghezza = std::max(1.0, m_pagina.width() - margineDestro() - x);
+    const double altezzaUtile = std::max(1.0, fondoUtile() - m_margineSuperiore);
+    // Characters and pictures no taller than the room of a page, lengths no longer than it.
+    const int maxPixel = std::max(1, static_cast<int>(altezzaUtile / 2));
+    const QFont base = sorgente.defaultFont();
+    const double puntiBase = base.pointSizeF() > 0 ? std::min(base.pointSizeF(), maxPixel / 20.0) : 12;
+    const double tab = std::clamp(sorgente.defaultTextOption().tabStopDistance() * 20, 20.0, larghezza);
+
+    // Points and point lengths of the read document become twips, clamped. The second value is the
+    // height one character of the format can take at worst (alone on its line).
+    auto carattere = [&](const QTextCharFormat& origine) -> std::pair<QTextCharFormat, double> {
+        if (origine.isImageFormat()) {
+            QTextImageFormat f = origine.toImageFormat();
+            const double w = std::max(1.0, f.width() * 20), h = std::max(1.0, f.height() * 20);
+            const double scala = std::min({1.0, larghezza / w, altezzaUtile / h});
+            f.setWidth(w * scala);
+            f.setHeight(h * scala);
+            return {f, h * scala + 2.0 * maxPixel};
+        }
+        QTextCharFormat f = origine;
+        const double punti = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : puntiBase;
+        const int pixel = std::clamp(static_cast<int>(std::lround(std::clamp(punti, 0.0, 1e6) * 20)), 1, maxPixel);
+        f.clearProperty(QTextFormat::FontPointSize);
+        f.setProperty(QTextFormat::FontPixelSize, pixel);
+        f.setProperty(QTextFormat::FontHintingPreference, QFont::PreferNoHinting);
+        return {f, 2.0 * pixel};
+    };
+    auto paragrafo = [&](QTextBlockFormat fb) {
+        const double sinistro = std::clamp(fb.leftMargin() * 20, 0.0, larghezza * 0.75);
+        const double destro = std::clamp(fb.rightMargin() * 20, 0.0, larghezza * 0.75 - sinistro);
+        fb.setLeftMargin(sinistro);
+        fb.setRightMargin(destro);
+        fb.setTextIndent(std::clamp(fb.textIndent() * 20, -sinistro, larghezza - sinistro - destro));
+        fb.setTopMargin(std::clamp(fb.topMargin() * 20, 0.0, altezzaUtile));
+        fb.setBottomMargin(std::clamp(fb.bottomMargin() * 20, 0.0, altezzaUtile));
         QList<QTextOption::Tab> tabs = fb.tabPositions();
         for (auto& t : tabs)
-            t.position *= 20;
+            t.position = std::clamp(t.position * 20, 0.0, larghezza);
         fb.setTabPositions(tabs);
-        cursore.setPosition(b.position());
-        cursore.setBlockFormat(fb);
-        QVector<std::pair<QTextFragment, QTextCharFormat>> frammenti;
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            QTextFragment fr = it.fragment();
-            if (fr.isValid())
-                frammenti.push_back({fr, fr.charFormat()});
-        }
-        for (auto& [fr, fc] : frammenti) {
-            const double punti = fc.hasProperty(QTextFormat::FontPointSize) ? fc.fontPointSize() : puntiBase;
-            fc.clearProperty(QTextFormat::FontPointSize);
-            fc.setProperty(QTextFormat::FontPixelSize, std::max(1, static_cast<int>(std::lround(punti * 20))));
-            fc.setProperty(QTextFormat::FontHintingPreference, QFont::PreferNoHinting);
-            cursore.setPosition(fr.position());
-            cursore.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
-            cursore.setCharFormat(fc);
-        }
-    }
-    const double larghezza = std::max(1.0, m_pagina.width() - margineDestro() - m_x);
-    doc->setTextWidth(larghezza);
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const double altezza = layout->documentSize().height();
-
-    double daY = 0;
-    const double x = m_x;
-    auto emetti = [&](double finoA) {
-        if (finoA > daY)
-            aggiungi(TestoRicco{doc, daY, finoA, QPointF(x, m_y)});
-        m_y += finoA - daY;
-        daY = finoA;
+        const bool dopo = fb.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+        fb.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        fb.setProperty(kInterruzioneDopo, dopo);
+        return fb;
     };
-    paginaCorrente();
-    if (m_sovrapposta < 0) {
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const QRectF rb = layout->blockBoundingRect(b);
-            QTextLayout* tl = b.layout();
-            if (!tl)
-                continue;
-            for (int i = 0; i < tl->lineCount(); ++i) {
-                const QTextLine linea = tl->lineAt(i);
-                const double sopra = rb.top() + linea.y();
-                const double sotto = sopra + linea.height();
-                if (m_y + (sotto - daY) > fondoUtile() && m_y + (sopra - daY) > m_margineSuperiore + 0.5) {
-                    emetti(sopra);
-                    nuovaPagina();
-                    paginaCorrente();
+
+    // Laid out in pieces whose height, at worst, stays far below what the text layout can count:
+    // each piece costs time in its own size, so a long text costs time linear in its length.
+    const int primaPagina = m_pagine.size();
+    bool completo = true;
+    bool interruzione = false; // a page break waiting for what follows
+    auto impagina = [&](const std::shared_ptr<QTextDocument>& doc) {
+        doc->setTextWidth(larghezza);
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const double altezza = layout->documentSize().height();
+        double daY = 0;
+        double fineRighe = 0; // bottom of the last line placed
+        auto emetti = [&](double finoA) {
+            if (finoA > daY)
+                aggiungi(TestoRicco{doc, daY, finoA, QPointF(x, m_y)});
+            m_y += finoA - daY;
+            daY = finoA;
+        };
+        if (m_sovrapposta >= 0) {
+            emetti(altezza);
+            return;
+        }
+        {
+            for (QTextBlock b = doc->begin(); b.isValid() && completo; b = b.next()) {
+                const QRectF rb = layout->blockBoundingRect(b);
+                const QTextLayout* tl = b.layout();
+                for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                    const QTextLine linea = tl->lineAt(i);
+                    const double sopra = rb.top() + linea.y();
+                    const double sotto = sopra + linea.height();
+                    const bool sottoIlTitolo = m_y + (sopra - daY) > m_margineSuperiore + 0.5;
+                    const bool nonEntra = m_y + (sotto - daY) > fondoUtile() && sottoIlTitolo;
+                    // A page break at the top of a page already empty makes no blank page.
+                    if (nonEntra || (interruzione && sottoIlTitolo)) {
+                        // The page ends with the last line; the blank before the next one stays
+                        // behind, so no slice reaches into the bottom margin.
+                        emetti(std::max(daY, fineRighe));
+                        if (m_pagine.size() - primaPagina >= kMaxPagineTestoRicco) {
+                            completo = false;
+                            break;
+                        }
+                        nuovaPagina();
+                        paginaCorrente();
+                        daY = sopra;
+                    }
+                    interruzione = false;
+                    fineRighe = sotto;
                 }
+                if (b.blockFormat().boolProperty(kInterruzioneDopo))
+                    interruzione = true;
+            }
+        }
+        if (completo) {
+            // The spacing after the last line moves what follows, with nothing to draw.
+            emetti(std::max(daY, fineRighe));
+            m_y += std::max(0.0, altezza - daY);
+        }
+    };
+
+    std::shared_ptr<QTextDocument> pezzo;
+    QTextCursor cursore;
+    double stima = 0;
+    bool primoBlocco = true;
+    bool pezzoVuoto = true;
+    auto nuovoPezzo = [&] {
+        if (pezzo)
+            impagina(pezzo);
+        pezzo = std::make_shared<QTextDocument>();
+        pezzo->setUndoRedoEnabled(false);
+        pezzo->setDocumentMargin(0);
+        pezzo->setDefaultFont(caratterePerTwips(base.family(), puntiBase));
+        QTextOption opzioni = pezzo->defaultTextOption();
+        opzioni.setTabStopDistance(tab);
+        pezzo->setDefaultTextOption(opzioni);
+        cursore = QTextCursor(pezzo.get());
+        stima = 0;
+        pezzoVuoto = true;
+        primoBlocco = true;
+    };
+    auto apriBlocco = [&](const QTextBlockFormat& fb, const QTextCharFormat& fc) {
+        if (primoBlocco) {
+            cursore.setBlockFormat(fb);
+            cursore.setBlockCharFormat(fc);
+            primoBlocco = false;
+        } else {
+            cursore.insertBlock(fb, fc);
+        }
+    };
+
+    struct Frammento
+    {
+        QString testo;
+        QTextCharFormat formato;
+        double alto;
+    };
+    QVector<Frammento> frammenti;
+    nuovoPezzo();
+    for (QTextBlock b = sorgente.begin(); b.isValid() && completo; b = b.next()) {
+        const QTextBlockFormat fb = paragrafo(b.blockFormat());
+        const auto [fcBlocco, altaRiga] = carattere(b.charFormat());
+        const double margini = fb.topMargin() + fb.bottomMargin() + altaRiga;
+        frammenti.clear();
+        double totale = margini;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.isValid())
+                continue;
+            const auto [fc, alto] = carattere(fr.charFormat());
+            // The document keeps a long run of text in several fragments: one run here, so that a
+            // paragraph split between pieces is split at a blank.
+            if (!frammenti.isEmpty() && !fc.isImageFormat() && frammenti.back().formato == fc)
+                frammenti.back().testo += fr.text();
+            else
+                frammenti.push_back({fr.text(), fc, alto});
+            totale += fr.length() * alto;
+        }
+        // A paragraph starts a new piece rather than being split, unless it is larger than a piece.
+        if (!primoBlocco && stima + totale > kAltezzaPezzo)
+            nuovoPezzo();
+        apriBlocco(fb, fcBlocco);
+        stima += margini;
+        for (const auto& [testo, fc, alto] : frammenti) {
+            if (fc.isImageFormat()) {
+                const QUrl nome(fc.toImageFormat().name());
+                pezzo->addResource(QTextDocument::ImageResource, nome, sorgente.resource(QTextDocument::ImageResource, nome));
+            }
+            qsizetype da = 0;
+            while (da < testo.size()) {
+                qsizetype n = testo.size() - da;
+                if (stima + n * alto > kAltezzaPezzo) {
+                    n = static_cast<qsizetype>(std::max(0.0, (kAltezzaPezzo - stima) / alto));
+                    // Cut after a blank where one is near, so no word is split between pieces; a
+                    // piece with little room left is closed instead.
+                    bool bianco = false;
+                    for (qsizetype k = n; k > 1 && k > n - 200; --k)
+                        if (testo.at(da + k - 1).isSpace()) {
+                            n = k;
+                            bianco = true;
+                            break;
+                        }
+                    if (!bianco && !pezzoVuoto)
+                        n = 0;
+                    if (n == 0) {
+                        // This piece is full: the paragraph goes on in the next one.
+                        nuovoPezzo();
+                        QTextBlockFormat seguito = fb;
+                        seguito.setTopMargin(0);
+                        seguito.setTextIndent(0);
+                        apriBlocco(seguito, fcBlocco);
+                        stima += fb.bottomMargin() + altaRiga;
+                        if (fc.isImageFormat()) {
+                            const QUrl nome(fc.toImageFormat().name());
+                            pezzo->addResource(QTextDocument::ImageResource, nome,
+                                               sorgente.resource(QTextDocument::ImageResource, nome));
+                        }
+                        continue;
+                    }
+                    if (n > 1 && testo.at(da + n - 1).isHighSurrogate())
+                        --n;
+                }
+                cursore.insertText(testo.mid(da, n), fc);
+                pezzoVuoto = false;
+                stima += n * alto;
+                da += n;
             }
         }
     }
-    emetti(altezza);
+    if (completo)
+        impagina(pezzo);
     m_x = m_margineSinistro;
+    return completo;
 }
 
 TabellaStampa& DocumentoStampa::aggiungiTabella(const QString& formato, const QString& intestazione,
@@ -454,6 +607,14 @@ void DocumentoStampa::chiudiTabella()
             x += larghezza;
             c += span;
         }
+        // No row is taller than a page's room: one that would be keeps what fits, from its top.
+        const double stanza = std::max(1.0, fondoUtile() - m_margineSuperiore);
+        const bool tagliata = altezza > stanza;
+        if (tagliata) {
+            altezza = stanza;
+            for (Piazzata& p : piazzate)
+                p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+        }
         posizionaRiga(altezza);
         if (r == 0 && t->sfondoIntestazione().isValid())
             aggiungi(Sfondo{QRectF(m_margineSinistro, m_y, t->larghezza(), altezza), t->sfondoIntestazione()});
@@ -461,7 +622,7 @@ void DocumentoStampa::chiudiTabella()
             if (p.cella->testo.isEmpty())
                 continue;
             QRectF riquadro(p.x + kPaddingCella, m_y, std::max(1.0, p.larghezza - 2 * kPaddingCella), altezza);
-            aggiungi(Testo{riquadro, p.cella->testo, p.carattere, p.flags, Qt::black});
+            aggiungi(Testo{riquadro, p.cella->testo, p.carattere, p.flags, Qt::black, tagliata});
         }
         if (t->bordo()) {
             const QColor grigio(128, 128, 128);
@@ -543,7 +704,14 @@ void DocumentoStampa::disegnaPagina(QPainter& painter, int indice, double dpiX, 
         if (const auto* t = std::get_if<Testo>(&e)) {
             painter.setFont(t->carattere);
             painter.setPen(t->colore);
-            painter.drawText(t->riquadro, t->allineamento, t->testo);
+            if (t->ritaglia) {
+                painter.save();
+                painter.setClipRect(t->riquadro, Qt::IntersectClip);
+                painter.drawText(t->riquadro, t->allineamento, t->testo);
+                painter.restore();
+            } else {
+                painter.drawText(t->riquadro, t->allineamento, t->testo);
+            }
         } else if (const auto* l = std::get_if<Linea>(&e)) {
             painter.setPen(QPen(l->colore, l->spessore));
             painter.drawLine(l->da, l->a);

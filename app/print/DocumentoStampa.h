@@ -133,6 +133,7 @@ public:
         QFont carattere; // pixel size in twips
         int allineamento = 0; // Qt::Alignment and Qt::TextWordWrap flags
         QColor colore;
+        bool ritaglia = false; // drawn only inside riquadro (a cell cut at the page's room)
     };
     struct Linea
     {
@@ -158,6 +159,7 @@ public:
         // What went on the page, for whoever checks the layout.
         bool conPiede = false;
         bool conIntestazione = false;
+        double fondoPiede = 0; // twips: where the footer's last line ends, 0 without footer
     };
 
     explicit DocumentoStampa(const QPageSize& carta = cartaPredefinita());
@@ -215,13 +217,19 @@ public:
     // right margin and continue on the next page.
     void stampaParagrafo(const QString& testo);
     // An RTF text at the current position with its own formatting, across pages as needed.
-    // Unreadable RTF prints what could be read.
-    void stampaTestoRicco(const QByteArray& rtf);
+    // Unreadable RTF prints what could be read. Lengths and sizes are clamped to what the page holds,
+    // a page break of the text (\page) starts a new page; the time taken is linear in the text's
+    // length. False when the text was cut short because it ran to thousands of pages.
+    bool stampaTestoRicco(const QByteArray& rtf);
+    // Pages one rich text may fill: no letterhead or conditions need them, and a damaged file must
+    // not make the document endless.
+    static constexpr int kMaxPagineTestoRicco = 2000;
     // The same for a document already read (its sizes in points, lengths in twips/20).
-    void stampaTestoRicco(const QTextDocument& documento);
+    bool stampaTestoRicco(const QTextDocument& documento);
 
     // Tables: the returned table is filled and then laid out by chiudiTabella(). Rows that do not
-    // fit continue on the next page. The reference is valid until chiudiTabella().
+    // fit continue on the next page; a row taller than a page's room gets a page of its own and
+    // shows what fits of it. The reference is valid until chiudiTabella().
     TabellaStampa& aggiungiTabella(const QString& formato, const QString& intestazione,
                                    const QString& corpo = QString(), const QColor& sfondoIntestazione = QColor());
     TabellaStampa* tabellaAperta() { return m_tabella.get(); }

@@ -1,6 +1,12 @@
 #include "print/LettoreRtf.h"
 
 #include <QColor>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QTextImageFormat>
+#include <QTextOption>
+#include <QUrl>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -15,8 +21,11 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <limits>
+
+#include <iconv.h>
 
 namespace {
 
@@ -28,7 +37,21 @@ constexpr std::array<char16_t, 32> kCp1252Alti = {
 // Deeper nesting than any word processor writes; beyond it groups are counted, not kept.
 constexpr int kMaxProfondita = 2000;
 
-enum class Destinazione { Testo, Salta, TabellaFont, TabellaColori };
+// Lengths (indents, spacing, tab stops, picture sizes) beyond any paper are damage: 22 inches in
+// twips, more than the long side of A3. Kept small so that sums of them stay far from the limits
+// of the text layout's fixed-point arithmetic.
+constexpr int kMaxTwips = 31680;
+// Tab stops a paragraph may carry; word processors write a handful.
+constexpr int kMaxTab = 64;
+// The tab width when the file names none (RTF's own default, half an inch).
+constexpr int kTabPredefinito = 720;
+
+int lunghezza(int twips)
+{
+    return std::clamp(twips, -kMaxTwips, kMaxTwips);
+}
+
+enum class Destinazione { Testo, Salta, TabellaFont, TabellaColori, Immagine };
 
 struct Stato
 {
@@ -42,6 +65,8 @@ struct Stato
     // Paragraph (twips).
     Qt::Alignment allineamento = Qt::AlignLeft;
     int rientroSx = 0, rientroDx = 0, primaRiga = 0, spazioPrima = 0, spazioDopo = 0;
+    QList<QTextOption::Tab> tab; // positions in twips
+    QTextOption::TabType tipoTab = QTextOption::LeftTab; // of the next \tx
 
     void azzeraCaratteri(int fontPredefinito)
     {
@@ -54,6 +79,8 @@ struct Stato
     {
         allineamento = Qt::AlignLeft;
         rientroSx = rientroDx = primaRiga = spazioPrima = spazioDopo = 0;
+        tab.clear();
+        tipoTab = QTextOption::LeftTab;
     }
 };
 
@@ -86,15 +113,77 @@ int codepageDaCharset(int charset)
     }
 }
 
+bool doppioByte(int codepage)
+{
+    return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+}
+
+// The first byte of a two-byte character in a double-byte code page.
+bool primoDiDue(int codepage, unsigned char b)
+{
+    if (codepage == 932)
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+// A code page through glibc's iconv, for what Qt's converters do not know (the double-byte pages
+// among them). One character at a time: its one or two bytes in, the character out.
+class Iconv
+{
+public:
+    explicit Iconv(int codepage)
+    {
+        const QByteArray nome = codepage == 10000 ? QByteArray("MACINTOSH") : "CP" + QByteArray::number(codepage);
+        m_cd = iconv_open("UTF-8", nome.constData());
+    }
+    ~Iconv()
+    {
+        if (valido())
+            iconv_close(m_cd);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    bool valido() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Empty when the bytes are no character of the code page.
+    QString decodifica(const char* byte, size_t n)
+    {
+        if (!valido() || n == 0 || n > 2)
+            return QString();
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char ingresso[2] = {byte[0], n > 1 ? byte[1] : '\0'};
+        char uscita[16];
+        char* pin = ingresso;
+        char* pout = uscita;
+        size_t restoIn = n, restoOut = sizeof uscita;
+        if (iconv(m_cd, &pin, &restoIn, &pout, &restoOut) == static_cast<size_t>(-1) || restoIn != 0)
+            return QString();
+        return QString::fromUtf8(uscita, pout - uscita);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// A picture being read: PNG and JPEG are shown, other kinds (metafiles, bitmaps) skipped.
+struct Immagine
+{
+    enum class Tipo { Altro, Png, Jpeg } tipo = Tipo::Altro;
+    QByteArray dati;
+    int larghezza = 0, altezza = 0; // \picwgoal, \pichgoal (twips)
+    int scalaX = 100, scalaY = 100; // percent
+};
+
 // Names of destinations whose content is never shown.
 const QSet<QByteArray>& destinazioniDaSaltare()
 {
     static const QSet<QByteArray> nomi = {
-        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "stylesheet", "info", "object", "header", "headerl", "headerr", "headerf", "footer", "footerl",
         "footerr", "footerf", "footnote", "fldinst", "annotation", "atnid", "atnauthor", "atntime", "atnref",
         "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend", "filetbl", "revtbl", "listtable", "listoverridetable",
         "pgdsctbl", "rsidtbl", "generator", "themedata", "colorschememapping", "datastore", "latentstyles",
-        "nonshppict", "shpinst", "shppict", "shp", "company", "operator", "title", "author", "doccomm",
+        "nonshppict", "shpinst", "shp", "company", "operator", "title", "author", "doccomm",
         "keywords", "subject", "userprops", "xmlnstbl", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
         "template", "background", "defchp", "defpap", "pnseclvl", "listpicture", "mmathPr", "formfield",
         "datafield", "buptim", "creatim", "revtim", "printim", "nextfile", "private", "comment", "hlinkbase"};
@@ -111,7 +200,7 @@ public:
         const char* p = m_dati.constData();
         const qsizetype n = m_dati.size();
         qsizetype i = 0;
-        while (i < n) {
+        while (i < n && !m_finito) {
             const unsigned char c = static_cast<unsigned char>(p[i]);
             if (c == '{') {
                 apriGruppo();
@@ -121,13 +210,16 @@ public:
                 ++i;
             } else if (c == '\\') {
                 i = controllo(i + 1);
+            } else if (m_stato.dest == Destinazione::Immagine) {
+                datoImmagine(c);
+                ++i;
             } else if (c == '\r' || c == '\n') {
                 ++i;
             } else {
                 m_inizioGruppo = false;
                 if (c == '\t')
                     carattere(QChar(u'\t'));
-                else if (c >= 0x80)
+                else if (c >= 0x80 || m_primoByte >= 0)
                     byteCodificato(c);
                 else
                     carattere(QChar(static_cast<char16_t>(c)));
@@ -135,8 +227,10 @@ public:
             }
         }
         fineParagrafo(false);
-        // The document always ends with the paragraph the file ended in; drop an empty trailing one
-        // only when nothing at all was read, so an empty file gives an empty document.
+        // Qt's own default tab is a few points wide; a document tabs the way its file says.
+        QTextOption opzioni = m_doc.defaultTextOption();
+        opzioni.setTabStopDistance(m_tabPredefinito / 20.0);
+        m_doc.setDefaultTextOption(opzioni);
     }
 
 private:
@@ -144,6 +238,7 @@ private:
     void apriGruppo()
     {
         m_saltaFallback = 0;
+        m_primoByte = -1;
         if (m_pila.size() >= kMaxProfondita) {
             ++m_eccesso;
             return;
@@ -156,6 +251,7 @@ private:
     void chiudiGruppo()
     {
         m_saltaFallback = 0;
+        m_primoByte = -1;
         if (m_eccesso > 0) {
             --m_eccesso;
             return;
@@ -164,10 +260,16 @@ private:
             return;
         if (m_stato.dest == Destinazione::TabellaFont && m_pila.back().dest == Destinazione::TabellaFont)
             chiudiNomeFont();
+        const bool fineImmagine = m_stato.dest == Destinazione::Immagine && m_pila.back().dest != Destinazione::Immagine;
         m_stato = m_pila.back();
         m_pila.pop_back();
         m_inizioGruppo = false;
         m_asterisco = false;
+        if (fineImmagine)
+            inserisciImmagine();
+        // What follows the document's closing brace is not part of it.
+        if (m_pila.isEmpty())
+            m_finito = true;
     }
 
     // ---- control words and symbols; returns the index after them
@@ -208,6 +310,8 @@ private:
         // \bin carries raw bytes that must not be read as RTF.
         if (parola == "bin") {
             const long long salta = std::clamp<long long>(valore, 0, n - i);
+            if (m_stato.dest == Destinazione::Immagine)
+                m_immagine.dati.append(p + i, static_cast<qsizetype>(salta));
             return i + salta;
         }
         parolaDiControllo(parola, conParametro, static_cast<int>(valore));
@@ -221,6 +325,8 @@ private:
         const char c = p[i];
         const bool eraInizio = m_inizioGruppo;
         m_inizioGruppo = false;
+        if (c != '\'' && c != '\\' && c != '{' && c != '}')
+            m_primoByte = -1;
         switch (c) {
         case '*':
             if (eraInizio) {
@@ -240,7 +346,11 @@ private:
             return std::min(n, i + 1);
         }
         case '\\': case '{': case '}':
-            carattere(QChar(static_cast<char16_t>(c)));
+            // Also the second byte of a double-byte character, escaped because it is one of these.
+            if (m_primoByte >= 0)
+                byteCodificato(static_cast<unsigned char>(c));
+            else
+                carattere(QChar(static_cast<char16_t>(c)));
             return i + 1;
         case '~':
             carattere(QChar(0x00A0));
@@ -273,11 +383,25 @@ private:
         const bool asterisco = m_asterisco;
         m_inizioGruppo = false;
         m_asterisco = false;
+        m_primoByte = -1;
         Stato& s = m_stato;
         const bool acceso = !conParametro || v != 0;
 
         // Destinations.
         if (eraInizio) {
+            // Word's wrapper around a picture: its content is read, the fallback beside it is not.
+            if (w == "shppict" && s.dest != Destinazione::Salta)
+                return;
+            if (w == "pict") {
+                if (s.dest == Destinazione::Testo) {
+                    s.dest = Destinazione::Immagine;
+                    m_immagine = Immagine();
+                    m_nibble = -1;
+                } else {
+                    s.dest = Destinazione::Salta;
+                }
+                return;
+            }
             if (w == "fonttbl") {
                 s.dest = Destinazione::TabellaFont;
                 return;
@@ -294,6 +418,18 @@ private:
         }
         if (s.dest == Destinazione::Salta)
             return;
+        if (s.dest == Destinazione::Immagine) {
+            if (w == "pngblip") m_immagine.tipo = Immagine::Tipo::Png;
+            else if (w == "jpegblip") m_immagine.tipo = Immagine::Tipo::Jpeg;
+            else if (w == "emfblip" || w == "wmetafile" || w == "dibitmap" || w == "wbitmap" || w == "macpict"
+                     || w == "pmmetafile")
+                m_immagine.tipo = Immagine::Tipo::Altro;
+            else if (w == "picwgoal") m_immagine.larghezza = std::clamp(v, 0, kMaxTwips);
+            else if (w == "pichgoal") m_immagine.altezza = std::clamp(v, 0, kMaxTwips);
+            else if (w == "picscalex") m_immagine.scalaX = std::clamp(v, 1, 1000);
+            else if (w == "picscaley") m_immagine.scalaY = std::clamp(v, 1, 1000);
+            return;
+        }
         if (s.dest == Destinazione::TabellaColori) {
             if (w == "red") m_coloreInCorso.setRed(std::clamp(v, 0, 255));
             else if (w == "green") m_coloreInCorso.setGreen(std::clamp(v, 0, 255));
@@ -322,9 +458,12 @@ private:
 
         // Document settings.
         if (w == "ansicpg") { m_codepage = v; return; }
+        if (w == "deftab") { if (v > 0) m_tabPredefinito = std::min(v, kMaxTwips); return; }
         if (w == "deff") { m_fontPredefinito = v; if (s.font < 0) s.font = v; return; }
         if (w == "uc") { s.uc = std::clamp(v, 0, 16); return; }
         if (w == "u") {
+            if (!conParametro)
+                return; // a damaged \u stands for no character
             int codice = v;
             if (codice < 0)
                 codice += 65536;
@@ -336,7 +475,8 @@ private:
         }
 
         // Paragraphs and breaks.
-        if (w == "par" || w == "sect" || w == "page" || w == "column") { fineParagrafo(true); return; }
+        if (w == "page") { fineParagrafo(true, true); return; }
+        if (w == "par" || w == "sect" || w == "column") { fineParagrafo(true); return; }
         if (w == "cell" || w == "row" || w == "nestcell" || w == "nestrow") { fineParagrafo(false); return; }
         if (w == "line") { carattere(QChar(QChar::LineSeparator)); return; }
         if (w == "tab") { carattere(QChar(u'\t')); return; }
@@ -345,11 +485,26 @@ private:
         if (w == "qc") { s.allineamento = Qt::AlignHCenter; return; }
         if (w == "qr") { s.allineamento = Qt::AlignRight; return; }
         if (w == "qj") { s.allineamento = Qt::AlignJustify; return; }
-        if (w == "li") { s.rientroSx = v; return; }
-        if (w == "ri") { s.rientroDx = v; return; }
-        if (w == "fi") { s.primaRiga = v; return; }
-        if (w == "sb") { s.spazioPrima = v; return; }
-        if (w == "sa") { s.spazioDopo = v; return; }
+        if (w == "li") { s.rientroSx = lunghezza(v); return; }
+        if (w == "ri") { s.rientroDx = lunghezza(v); return; }
+        if (w == "fi") { s.primaRiga = lunghezza(v); return; }
+        if (w == "sb") { s.spazioPrima = lunghezza(v); return; }
+        if (w == "sa") { s.spazioDopo = lunghezza(v); return; }
+        // Tab stops: the kind comes before the position it qualifies. Decimal tabs align by the
+        // right edge, near enough for the figures of a letterhead.
+        if (w == "tqr" || w == "tqdec") { s.tipoTab = QTextOption::RightTab; return; }
+        if (w == "tqc") { s.tipoTab = QTextOption::CenterTab; return; }
+        if (w == "tx") {
+            if (s.tab.size() < kMaxTab) {
+                QTextOption::Tab t;
+                t.position = std::clamp(v, 0, kMaxTwips);
+                t.type = s.tipoTab;
+                s.tab.push_back(t);
+            }
+            s.tipoTab = QTextOption::LeftTab;
+            return;
+        }
+        if (w == "tb") { s.tipoTab = QTextOption::LeftTab; return; } // a bar, not a stop
 
         // Characters.
         if (w == "plain") { s.azzeraCaratteri(m_fontPredefinito); return; }
@@ -383,13 +538,48 @@ private:
             --m_saltaFallback;
             return;
         }
-        if (m_stato.dest == Destinazione::Salta)
+        if (m_stato.dest == Destinazione::Salta || m_stato.dest == Destinazione::Immagine)
             return;
         int cp = m_codepage;
         const auto f = m_font.constFind(m_stato.font);
         if (f != m_font.constEnd() && f->codepage != 0)
             cp = f->codepage;
+        if (doppioByte(cp)) {
+            // A character is its two bytes together; a first byte whose second never comes is dropped.
+            if (m_primoByte >= 0) {
+                const char coppia[2] = {static_cast<char>(m_primoByte), static_cast<char>(b)};
+                m_primoByte = -1;
+                const QString c = iconvPer(cp).decodifica(coppia, 2);
+                if (c.isEmpty()) {
+                    aggiungiTesto(QChar(QChar::ReplacementCharacter));
+                } else {
+                    for (const QChar q : c)
+                        aggiungiTesto(q);
+                }
+                return;
+            }
+            if (primoDiDue(cp, b)) {
+                m_primoByte = b;
+                return;
+            }
+            if (b < 0x80) {
+                aggiungiTesto(QChar(static_cast<char16_t>(b)));
+                return;
+            }
+            const char uno = static_cast<char>(b);
+            const QString c = iconvPer(cp).decodifica(&uno, 1);
+            aggiungiTesto(c.size() == 1 ? c.front() : QChar(QChar::ReplacementCharacter));
+            return;
+        }
         aggiungiTesto(decodifica(b, cp));
+    }
+
+    Iconv& iconvPer(int cp)
+    {
+        auto it = m_iconv.find(cp);
+        if (it == m_iconv.end())
+            it = m_iconv.insert(cp, std::make_shared<Iconv>(cp));
+        return **it;
     }
 
     QChar decodifica(unsigned char b, int cp)
@@ -409,8 +599,13 @@ private:
             it = m_decodificatori.insert(cp, std::make_shared<QStringDecoder>(nome.constData()));
         }
         QStringDecoder& dec = **it;
-        if (!dec.isValid())
-            return QChar(static_cast<char16_t>(b));
+        if (!dec.isValid()) {
+            const char byte = static_cast<char>(b);
+            const QString s = iconvPer(cp).decodifica(&byte, 1);
+            if (s.size() == 1)
+                return s.front();
+            return iconvPer(cp).valido() ? QChar(QChar::ReplacementCharacter) : QChar(static_cast<char16_t>(b));
+        }
         const char byte = static_cast<char>(b);
         const QString s = dec.decode(QByteArrayView(&byte, 1));
         dec.resetState();
@@ -433,6 +628,7 @@ private:
     {
         switch (m_stato.dest) {
         case Destinazione::Salta:
+        case Destinazione::Immagine:
             return;
         case Destinazione::TabellaColori:
             if (c == QLatin1Char(';')) {
@@ -451,10 +647,67 @@ private:
         }
         if (m_stato.nascosto)
             return;
-        const QTextCharFormat fmt = formatoCorrente();
-        if (m_pezzi.isEmpty() || m_pezzi.back().second != fmt)
-            m_pezzi.push_back({QString(), fmt});
+        // Building a format for every character would cost more than the rest of the reading.
+        const ChiaveFormato chiave = chiaveCorrente();
+        if (m_pezzi.isEmpty() || !m_chiaveUltimo || !(*m_chiaveUltimo == chiave)) {
+            m_pezzi.push_back({QString(), formatoCorrente()});
+            m_chiaveUltimo = chiave;
+        }
         m_pezzi.back().first.append(c);
+    }
+
+    struct ChiaveFormato
+    {
+        int font, mezziPunti, colore;
+        bool grassetto, corsivo, sottolineato, barrato;
+        qsizetype colori, nomi;
+        bool operator==(const ChiaveFormato&) const = default;
+    };
+    ChiaveFormato chiaveCorrente() const
+    {
+        return {m_stato.font, m_stato.mezziPunti, m_stato.colore, m_stato.grassetto, m_stato.corsivo,
+                m_stato.sottolineato, m_stato.barrato, m_colori.size(), m_font.size()};
+    }
+
+    void datoImmagine(unsigned char c)
+    {
+        const int h = esadecimale(static_cast<char>(c));
+        if (h < 0)
+            return;
+        if (m_nibble < 0) {
+            m_nibble = h;
+        } else {
+            m_immagine.dati.append(static_cast<char>(m_nibble * 16 + h));
+            m_nibble = -1;
+        }
+    }
+
+    // The picture just closed, into the paragraph, at its stated size (else 96 pixels an inch).
+    void inserisciImmagine()
+    {
+        Immagine im = std::move(m_immagine);
+        m_immagine = Immagine();
+        if (im.tipo == Immagine::Tipo::Altro || im.dati.isEmpty() || m_stato.dest != Destinazione::Testo
+            || m_stato.nascosto)
+            return;
+        QBuffer dati(&im.dati);
+        dati.open(QIODevice::ReadOnly);
+        QImageReader lettore(&dati, im.tipo == Immagine::Tipo::Png ? "PNG" : "JPEG");
+        // A logo is a few hundred pixels a side; a header claiming a giant picture is not decoded.
+        lettore.setAllocationLimit(64);
+        QImage immagine;
+        if (!lettore.read(&immagine) || immagine.isNull())
+            return;
+        const QString nome = QStringLiteral("rtf-immagine-%1").arg(++m_immagini);
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(nome), immagine);
+        const double larghezza = (im.larghezza > 0 ? im.larghezza : immagine.width() * 15.0) * im.scalaX / 100.0;
+        const double altezza = (im.altezza > 0 ? im.altezza : immagine.height() * 15.0) * im.scalaY / 100.0;
+        QTextImageFormat f;
+        f.setName(nome);
+        f.setWidth(std::clamp(larghezza, 1.0, double(kMaxTwips)) / 20.0);
+        f.setHeight(std::clamp(altezza, 1.0, double(kMaxTwips)) / 20.0);
+        m_pezzi.push_back({QString(QChar::ObjectReplacementCharacter), f});
+        m_chiaveUltimo.reset();
     }
 
     void chiudiNomeFont()
@@ -486,11 +739,22 @@ private:
 
     // Ends the paragraph being read. `sempre`: also an empty one (\par); otherwise only when it has
     // text (a table cell whose paragraph already ended leaves nothing behind).
-    void fineParagrafo(bool sempre)
+    void fineParagrafo(bool sempre, bool pagina = false)
     {
+        m_primoByte = -1;
         if (!sempre && m_pezzi.isEmpty())
             return;
         QTextBlockFormat fb;
+        if (!m_stato.tab.isEmpty()) {
+            QList<QTextOption::Tab> tab = m_stato.tab;
+            for (QTextOption::Tab& t : tab)
+                t.position /= 20.0;
+            std::stable_sort(tab.begin(), tab.end(),
+                             [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+            fb.setTabPositions(tab);
+        }
+        if (pagina)
+            fb.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
         fb.setAlignment(m_stato.allineamento);
         fb.setLeftMargin(m_stato.rientroSx / 20.0);
         fb.setRightMargin(m_stato.rientroDx / 20.0);
@@ -510,6 +774,7 @@ private:
         for (const auto& [testo, fmt] : m_pezzi)
             m_cursore.insertText(testo, fmt);
         m_pezzi.clear();
+        m_chiaveUltimo.reset();
     }
 
     const QByteArray& m_dati;
@@ -531,6 +796,14 @@ private:
     QVector<std::pair<QString, QTextCharFormat>> m_pezzi;
     bool m_primoBlocco = true;
     QHash<int, std::shared_ptr<QStringDecoder>> m_decodificatori;
+    QHash<int, std::shared_ptr<Iconv>> m_iconv;
+    int m_primoByte = -1; // first byte of a double-byte character waiting for its second
+    int m_tabPredefinito = kTabPredefinito;
+    bool m_finito = false;
+    std::optional<ChiaveFormato> m_chiaveUltimo;
+    Immagine m_immagine;
+    int m_nibble = -1;
+    int m_immagini = 0;
 };
 
 } // namespace

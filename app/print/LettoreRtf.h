@@ -6,12 +6,17 @@ class QTextDocument;
 
 // Reads the RTF that word processors write (WordPad, Word, LibreOffice, pandoc) into a
 // QTextDocument: fonts, sizes, bold, italic, underline, colours, alignment, indents and spacing,
-// paragraphs, line breaks, tabs, `\'hh` characters in the document's code page and `\uN` characters.
-// Pictures, objects, field instructions, headers, footers, style sheets and other destinations are
-// skipped; a field keeps its shown result; table cells become paragraphs.
+// paragraphs, line breaks, tabs and tab stops (`\tx`, `\deftab`: the document's default text option
+// carries the default tab), page breaks (a block that `\page` ended breaks the page after it),
+// `\'hh` characters in the document's code page (double-byte pages read whole characters) and
+// `\uN` characters. PNG and JPEG pictures become images of the document, held as its resources.
+// Other pictures, objects, field instructions, headers, footers, style sheets and other destinations
+// are skipped; a field keeps its shown result; table cells become paragraphs. Nothing after the
+// document's closing brace is read.
 //
 // Units of the result: font sizes in points; indents and spacing in points (the file's twips / 20),
-// so the document also shows sensibly on screen. The print layer scales it to its own units.
+// so the document also shows sensibly on screen; picture sizes likewise. Every length is clamped to
+// 22 inches, more than any paper. The print layer scales it to its own units.
 //
 // Input is untrusted: any byte sequence is read without crashing and in time linear in its size.
 namespace LettoreRtf {

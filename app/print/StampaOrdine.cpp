@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <QTextDocument>
 
 namespace {
@@ -30,13 +31,29 @@ void aggiungiAvviso(QStringList* avvisi, const QString& testo)
         avvisi->append(testo);
 }
 
-// A rich-text file of the data folder, read whole. Missing, unreadable or not RTF: nothing, and the
-// agent is told in both languages (the block is left out, the rest prints).
+// A rich-text file of the data folder, read whole. Missing, unreadable, not RTF or larger than
+// kMaxByteRtf: nothing, and the agent is told in both languages (the block is left out, the rest
+// prints).
 bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QStringList* avvisi, const QString& bloccoIt,
               const QString& bloccoEn)
 {
     QFile f(g.file(nome));
-    const bool letto = f.open(QIODevice::ReadOnly) && LettoreRtf::leggi(f.readAll(), doc);
+    if (!f.open(QIODevice::ReadOnly)) {
+        aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" manca o non è leggibile: l'ordine viene stampato senza %2.\n"
+                                              "The file \"%1\" is missing or unreadable: the order is printed without %3.")
+                                   .arg(nome, bloccoIt, bloccoEn));
+        return false;
+    }
+    // Read no further than the limit, whatever the file claims to be.
+    const QByteArray dati = f.read(kMaxByteRtf + 1);
+    if (dati.size() > kMaxByteRtf) {
+        const QString mb = QString::number(kMaxByteRtf / (1024 * 1024));
+        aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" supera i %2 MB ammessi: l'ordine viene stampato senza %3.\n"
+                                              "The file \"%1\" is larger than the %2 MB allowed: the order is printed without %4.")
+                                   .arg(nome, mb, bloccoIt, bloccoEn));
+        return false;
+    }
+    const bool letto = f.error() == QFileDevice::NoError && LettoreRtf::leggi(dati, doc);
     if (!letto) {
         aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" manca o non è leggibile: l'ordine viene stampato senza %2.\n"
                                               "The file \"%1\" is missing or unreadable: the order is printed without %3.")
@@ -44,6 +61,15 @@ bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QString
         return false;
     }
     return true;
+}
+
+// A rich text that ran to the page limit: said once, in both languages.
+void avvisaTroncato(QStringList* avvisi, const QString& nome)
+{
+    aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" è troppo lungo: ne vengono stampate solo le prime %2 pagine.\n"
+                                          "The file \"%1\" is too long: only its first %2 pages are printed.")
+                               .arg(nome)
+                               .arg(DocumentoStampa::kMaxPagineTestoRicco));
 }
 
 // The first `n` characters, never cutting a character written as a surrogate pair in two.
@@ -54,6 +80,43 @@ QString inizio(const QString& testo, int n)
     if (n > 0 && testo.at(n - 1).isHighSurrogate())
         --n;
     return testo.left(n);
+}
+
+// The first value of the rows that no order can hold, told as the reason the order is not printed;
+// empty when every row is sound.
+QString rigaImpossibile(const Globali& g, const QString& numero, const Recordset& righe)
+{
+    auto fuori = [](double v, double massimo) { return !std::isfinite(v) || v < 0 || v > massimo; };
+    for (int r = 0; r < righe.recordCount(); ++r) {
+        QString campo, valore;
+        for (int k = 1; k <= 20 && campo.isEmpty(); ++k) {
+            const QString nome = QStringLiteral("NETC_QTATAGLIE%1").arg(k);
+            const QString q = righe.at(r, nome).toString();
+            if (fuori(valOf(q), LimitiRiga::kQuantitaTaglia))
+                campo = nome, valore = q;
+        }
+        if (campo.isEmpty()) {
+            const QString totale = righe.at(r, QStringLiteral("TOTALEQTA")).toString();
+            if (fuori(valOf(totale), LimitiRiga::kQuantitaRiga))
+                campo = QStringLiteral("TOTALEQTA"), valore = totale;
+        }
+        if (campo.isEmpty()) {
+            const QVariant prezzo = righe.at(r, QStringLiteral("NETC_PREZZO"));
+            const double p = prezzo.toDouble();
+            if (!std::isfinite(p) || std::abs(p) > LimitiRiga::kPrezzo)
+                campo = QStringLiteral("NETC_PREZZO"), valore = prezzo.toString();
+        }
+        if (!campo.isEmpty()) {
+            const QString progressivo = righe.at(r, QStringLiteral("NETC_PROGRESSIVO")).toString();
+            const QString articolo = righe.at(r, QStringLiteral("netc_Articolo")).toString().trimmed();
+            return g.testo(QStringLiteral("Ordine %1, riga %2 (articolo %3): il valore \"%4\" di %5 non può stare in un "
+                                          "ordine.\nL'ordine non viene stampato: correggere la riga."),
+                           QStringLiteral("Order %1, row %2 (article %3): the value \"%4\" of %5 cannot be in an order.\n"
+                                          "The order is not printed: correct the row."))
+                .arg(numero, progressivo, articolo, valore.left(40), campo);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -125,7 +188,7 @@ std::optional<TestataStampa> caricaTestataStampa(const Globali& g, const QString
 }
 
 std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const TestataStampa& testata, QStringList* avvisi,
-                                                        const QPageSize& carta)
+                                                        const QPageSize& carta, QString* errore)
 {
     using namespace LayoutOrdine;
     auto doc = std::make_unique<DocumentoStampa>(carta);
@@ -141,14 +204,24 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
     vsp.setPrimaPiede([](DocumentoStampa& d) { d.setCaratterePiede(QStringLiteral("Arial"), 6); });
     vsp.setPrimaIntestazione([](DocumentoStampa& d) { d.setCaratterePiede(QStringLiteral("Arial"), 10); });
 
-    // 2. The saved rows of the order.
+    // 2. The saved rows of the order. An order whose rows cannot be read is not printed: without
+    // them it would look like a complete order of nothing.
     Recordset righe;
     try {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
         righe = db.query(QStringLiteral("select * from ordnetc where NETT_RIFORDINE = ?1 order by NETC_PROGRESSIVO"),
                          {testata.numero});
     } catch (const DbError& e) {
-        aggiungiAvviso(avvisi, L("Errore lettura righe ordine: ", "Error reading the order rows: ") + e.message());
+        if (errore)
+            *errore = L("Impossibile leggere le righe dell'ordine %1: %2\nL'ordine non viene stampato.",
+                        "Cannot read the rows of order %1: %2\nThe order is not printed.")
+                          .arg(testata.numero, e.message());
+        return nullptr;
+    }
+    if (const QString guasto = rigaImpossibile(g, testata.numero, righe); !guasto.isEmpty()) {
+        if (errore)
+            *errore = guasto;
+        return nullptr;
     }
 
     // 3. Rich-text blocks and footer.
@@ -162,12 +235,12 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
     vsp.iniziaDocumento();
     vsp.setTestoPiede(testoPiedeOrdine());
     vsp.setTestoIntestazione(QString());
-    if (conDitta)
-        vsp.stampaTestoRicco(ditta);
+    if (conDitta && !vsp.stampaTestoRicco(ditta))
+        avvisaTroncato(avvisi, QStringLiteral("ditta.rtf"));
     const double fineIntestazione = vsp.y();
 
-    // 5.
-    qint32 totaleQuantita = 0;
+    // 5. Summed wide: the rows' bounds keep both totals exact.
+    qint64 totaleQuantita = 0;
     double totaleImporto = 0;
     g.gTipoTaglia.clear();
     vsp.setNomeCarattere(QStringLiteral("arial"));
@@ -262,9 +335,9 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             const double prezzo = righe.value(QStringLiteral("NETC_PREZZO")).toDouble();
             scriviCella(t, r, 18, totale, 7, false, AllineamentoNumero);
             scriviCella(t, r, 19, formattaNumero(prezzo, QStringLiteral("###,##0.0#")), 7, false, AllineamentoNumero);
-            const auto quantita = static_cast<qint32>(valOf(totale));
+            const auto quantita = static_cast<qint64>(valOf(totale));
             totaleQuantita += quantita;
-            totaleImporto += quantita * prezzo;
+            totaleImporto += static_cast<double>(quantita) * prezzo;
             ++r;
         }
         vsp.chiudiTabella();
@@ -282,7 +355,8 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             QStringLiteral("||||||||||||||||||||"));
         t.setRighe(1);
         scriviCella(t, 1, 16, QStringLiteral("Totale"), 7, true);
-        scriviCella(t, 1, 17, formattaNumero(totaleQuantita, QStringLiteral("###,##0")), 7, true, AllineamentoNumero);
+        scriviCella(t, 1, 17, formattaNumero(static_cast<double>(totaleQuantita), QStringLiteral("###,##0")), 7, true,
+                    AllineamentoNumero);
         scriviCella(t, 1, 18, formattaNumero(totaleImporto, QStringLiteral("###,##0.#0")), 7, true, AllineamentoNumero);
         vsp.chiudiTabella();
     }
@@ -296,22 +370,29 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
     vsp.nuovaPagina();
     vsp.setTestoPiede(QString());
     vsp.setTestoIntestazione(QString());
-    if (conCondizioni)
-        vsp.stampaTestoRicco(condizioni);
+    if (conCondizioni && !vsp.stampaTestoRicco(condizioni))
+        avvisaTroncato(avvisi, QStringLiteral("condizioni.rtf"));
     vsp.terminaDocumento();
 
     // 15. Page numbers.
+    numeraPagineOrdine(vsp);
+    return doc;
+}
+
+void numeraPagineOrdine(DocumentoStampa& vsp)
+{
     vsp.setNomeCarattere(QStringLiteral("ARIAL"));
     vsp.setDimensioneCarattere(6);
     const int n = vsp.numeroPagine();
     for (int p = 1; p <= n; ++p) {
         vsp.iniziaSovrapposizione(p);
         vsp.setX(vsp.margineSinistro());
-        vsp.setY(vsp.altezzaPagina() - 400);
+        // A footer grown past its room (a wider fallback font wraps more lines) pushes the number down
+        // rather than being printed over.
+        vsp.setY(std::max(vsp.altezzaPagina() - 400, vsp.pagine().at(p - 1).fondoPiede));
         vsp.stampaParagrafo(QStringLiteral("Page %1 of %2").arg(p).arg(n));
         vsp.terminaSovrapposizione();
     }
-    return doc;
 }
 
 int esportaPdfOrdine(const QString& dataDir, const QStringList& argomenti, QString* errori)
@@ -347,11 +428,14 @@ int esportaPdfOrdine(const QString& dataDir, const QStringList& argomenti, QStri
     if (!testata)
         return fallisce(messaggio);
     QStringList avvisi;
-    const std::unique_ptr<DocumentoStampa> doc = costruisciStampaOrdine(g, *testata, &avvisi);
+    QString errore;
+    const std::unique_ptr<DocumentoStampa> doc =
+        costruisciStampaOrdine(g, *testata, &avvisi, DocumentoStampa::cartaPredefinita(), &errore);
     for (const QString& a : avvisi)
         if (errori)
             *errori += a + QLatin1Char('\n');
-    QString errore;
+    if (!doc)
+        return fallisce(errore);
     if (!doc->scriviPdf(uscita, &errore))
         return fallisce(QStringLiteral("Impossibile scrivere il PDF / Cannot write the PDF %1: %2").arg(uscita, errore));
     return 0;

@@ -91,6 +91,7 @@ frmStampa::frmStampa(Globali& g, QWidget* parent)
     m_attendere = new QLabel(QStringLiteral("Attendere preparazione anteprima..."), this);
     m_attendere->setObjectName(QStringLiteral("lblAttendere"));
     m_attendere->setAlignment(Qt::AlignCenter);
+    m_attendere->setWordWrap(true); // it also tells why a document could not be made
     m_vsp = new QPrintPreviewWidget(m_printer.get(), this);
     m_vsp->setObjectName(QStringLiteral("VSP"));
     m_vsp->setViewMode(QPrintPreviewWidget::SinglePageView);
@@ -139,8 +140,7 @@ void frmStampa::applicaLingua()
 {
     const bool en = m_g.inglese();
     m_titolo->setText(en ? QStringLiteral(" Print") : QStringLiteral(" Stampa"));
-    m_attendere->setText(en ? QStringLiteral("Please wait, preparing the preview...")
-                            : QStringLiteral("Attendere preparazione anteprima..."));
+    m_attendere->setText(testoAttesa());
     m_avviaStampa->setText(en ? QStringLiteral("Preview") : QStringLiteral("Anteprima"));
     m_stampa->setText(en ? QStringLiteral("Print") : QStringLiteral("Stampa"));
     m_annulla->setText(en ? QStringLiteral("Cancel") : QStringLiteral("Annulla"));
@@ -170,6 +170,8 @@ void frmStampa::apriDocumento(QWidget* finestra, Costruttore costruttore, const 
 void frmStampa::mostra(QWidget* finestra)
 {
     applicaLingua();
+    // Each order opened here tells its own warnings; only building it again does not repeat them.
+    m_avvisiDati.clear();
     m_finestra = finestra;
     m_statoComandi.clear();
     if (finestra) {
@@ -202,20 +204,40 @@ bool frmStampa::mostraOrdine(const QString& numero, QWidget* finestra)
 void frmStampa::avviaStampa()
 {
     m_vsp->hide();
+    m_attendere->setText(testoAttesa());
     for (FlatButton* b : {m_avviaStampa, m_stampa, m_pdf})
         b->setEnabled(false);
     QCoreApplication::processEvents();
-    costruisci();
+    const bool fatto = costruisci();
     QCoreApplication::processEvents();
-    m_vsp->show();
-    for (FlatButton* b : {m_avviaStampa, m_stampa, m_pdf})
-        b->setEnabled(true);
+    // Without a document the panel keeps saying why, and offers only to try again.
+    m_vsp->setVisible(fatto);
+    m_avviaStampa->setEnabled(true);
+    m_stampa->setEnabled(fatto);
+    m_pdf->setEnabled(fatto);
 }
 
-void frmStampa::costruisci()
+QString frmStampa::testoAttesa() const
+{
+    return m_g.inglese() ? QStringLiteral("Please wait, preparing the preview...")
+                         : QStringLiteral("Attendere preparazione anteprima...");
+}
+
+bool frmStampa::costruisci()
 {
     QStringList avvisi;
-    m_documento = m_costruttore ? m_costruttore() : costruisciStampaOrdine(m_g, m_testata, &avvisi);
+    QString errore;
+    m_documento = m_costruttore ? m_costruttore()
+                                : costruisciStampaOrdine(m_g, m_testata, &avvisi, DocumentoStampa::cartaPredefinita(), &errore);
+    if (!m_documento) {
+        m_vsp->updatePreview();
+        aggiornaPagina();
+        if (errore.isEmpty())
+            errore = m_g.testo(QStringLiteral("Impossibile preparare la stampa."), QStringLiteral("Cannot prepare the printout."));
+        m_attendere->setText(errore);
+        avvisa(errore, true);
+        return false;
+    }
     m_documento->preparaStampante(*m_printer);
     m_vsp->updatePreview();
     aggiornaPagina();
@@ -227,6 +249,7 @@ void frmStampa::costruisci()
         }
     if (!nuovi.isEmpty())
         MessageBox::inform(this, MessageBox::Warning, titoloProgramma(), nuovi.join(QStringLiteral("\n\n")));
+    return true;
 }
 
 void frmStampa::annulla()

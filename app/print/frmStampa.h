@@ -23,6 +23,8 @@ class QPrintPreviewWidget;
 //
 // The main window's print command calls apri(): it remembers and disables the order-entry commands
 // of that window, builds and shows the document; "Annulla" gives them back and emits chiuso().
+// An order whose rows cannot be read gets no document: the panel says why and offers "Anteprima"
+// to try again. Warnings about the data are told for each order opened.
 class frmStampa : public QWidget
 {
     Q_OBJECT
@@ -73,7 +75,9 @@ protected:
 
 private:
     void mostra(QWidget* finestra);
-    void costruisci();
+    // False when no document could be made; the reason is on the panel and was told.
+    bool costruisci();
+    QString testoAttesa() const;
     void aggiornaPagina();
     void applicaLingua();
     void avvisa(const QString& testo, bool errore = false);
@@ -98,7 +102,7 @@ private:
     FlatButton* m_successiva = nullptr;
     QPointer<QWidget> m_finestra;
     QMap<QString, bool> m_statoComandi;
-    QSet<QString> m_avvisiDati; // each warning about the files once per run of the panel
+    QSet<QString> m_avvisiDati; // warnings told for the order on show
     DialogoStampa m_dialogo;
     AvviaProgramma m_avvia;
 };

@@ -4,10 +4,14 @@
 
 #include "StampaFixture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -28,6 +32,45 @@ std::optional<Testo> trova(const DocumentoStampa& doc, int pagina, const QString
 }
 
 
+// Every rich-text slice of every page lies between the top margin and the bottom of the room.
+void verificaFette(const DocumentoStampa& doc, double superiore, double fondo)
+{
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        for (const auto& e : doc.pagine()[p].elementi)
+            if (const auto* r = std::get_if<DocumentoStampa::TestoRicco>(&e)) {
+                QVERIFY2(r->posizione.y() >= superiore - 0.01, qPrintable(QString::number(p)));
+                QVERIFY2(r->posizione.y() + (r->aY - r->daY) <= fondo + 0.01, qPrintable(QString::number(p)));
+            }
+}
+
+QString tuttoIlTesto(const DocumentoStampa& doc)
+{
+    QString tutto;
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        tutto += doc.testoPagina(p) + QLatin1Char('\n');
+    return tutto;
+}
+
+// The rich-text piece holding `testo` on any page, with the block.
+std::pair<std::shared_ptr<QTextDocument>, QTextBlock> bloccoRicco(const DocumentoStampa& doc, const QString& testo)
+{
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        for (const auto& e : doc.pagine()[p].elementi)
+            if (const auto* r = std::get_if<DocumentoStampa::TestoRicco>(&e))
+                for (QTextBlock b = r->documento->begin(); b.isValid(); b = b.next())
+                    if (b.text() == testo)
+                        return {r->documento, b};
+    return {};
+}
+
+int paginaCon(const DocumentoStampa& doc, const QString& testo)
+{
+    for (int p = 0; p < doc.numeroPagine(); ++p)
+        if (doc.testoPagina(p).contains(testo))
+            return p;
+    return -1;
+}
+
 } // namespace
 
 class TestDocumentoStampa : public QObject
@@ -41,6 +84,14 @@ private slots:
     void piedeEEventi();
     void paragrafiEPosizione();
     void testoRiccoSuPiuPagine();
+    void testoRiccoLunghezzeEnormi_data();
+    void testoRiccoLunghezzeEnormi();
+    void testoRiccoLungoInOrdine();
+    void testoRiccoPagineETabulazioni();
+    void testoRiccoImmagine();
+    void rigaPiuAltaDellaPagina();
+    void tabellaFinoAlFondo();
+    void intestazioneSenzaRighe();
     void sovrapposizioni();
     void carta();
     void pdfEStampa();
@@ -282,6 +333,249 @@ void TestDocumentoStampa::testoRiccoSuPiuPagine()
     }
     QVERIFY(tutto.indexOf(QStringLiteral("after")) > tutto.indexOf(QStringLiteral("Clausola 120.")));
     QVERIFY(doc.testoPagina(doc.numeroPagine() - 1).contains(QStringLiteral("after")));
+}
+
+void TestDocumentoStampa::testoRiccoLunghezzeEnormi_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("parole");
+    QTest::newRow("spacing of millions of twips") << QByteArray("{\\rtf1\\ansi \\sb20000000 x\\par \\sb20000000 y\\par}")
+                                                  << QStringList{QStringLiteral("x"), QStringLiteral("y")};
+    QTest::newRow("indents wider than the page")
+        << QByteArray("{\\rtf1\\li99999999\\ri99999999\\fi-99999999\\sa99999999 uno due tre\\par quattro\\par}")
+        << QStringList{QStringLiteral("uno"), QStringLiteral("tre"), QStringLiteral("quattro")};
+    QTest::newRow("characters taller than the page") << QByteArray("{\\rtf1\\fs3276 A B\\par C\\par}")
+                                                     << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QTest::newRow("many big spacings") << QByteArray("{\\rtf1\\sb31680\\sa31680 " + QByteArray("p\\par ").repeated(300) + "}")
+                                       << QStringList{QStringLiteral("p")};
+}
+
+// Lengths a damaged file carries are clamped to what a page holds: the layout ends, quickly, with the
+// text on pages inside their margins.
+void TestDocumentoStampa::testoRiccoLunghezzeEnormi()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, parole);
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    QVERIFY(doc.stampaTestoRicco(rtf));
+    doc.terminaDocumento();
+    QVERIFY(doc.numeroPagine() <= 650);
+    verificaFette(doc, 800, doc.altezzaPagina() - 2000);
+    const QString tutto = tuttoIlTesto(doc);
+    for (const QString& p : parole)
+        QVERIFY2(tutto.contains(p), qPrintable(p));
+}
+
+// A long text is laid out in pieces: every paragraph and every word of a paragraph longer than a
+// piece arrives once, in order.
+void TestDocumentoStampa::testoRiccoLungoInOrdine()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\fs18 ";
+    for (int i = 1; i <= 3000; ++i)
+        rtf += "{\\b " + QByteArray::number(i) + ".} paragrafo di prova con qualche parola in pi\\'f9\\par\n";
+    for (int i = 1; i <= 25000; ++i)
+        rtf += "w" + QByteArray::number(i) + ' ';
+    rtf += "\\par}";
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    QVERIFY(doc.stampaTestoRicco(rtf));
+    doc.terminaDocumento();
+    verificaFette(doc, 800, doc.altezzaPagina() - 2000);
+    const QString tutto = tuttoIlTesto(doc);
+    qsizetype da = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        const qsizetype pos = tutto.indexOf(QStringLiteral("%1. paragrafo di prova con qualche parola in più").arg(i), da);
+        QVERIFY2(pos >= 0, qPrintable(QString::number(i)));
+        da = pos + 1;
+    }
+    const qsizetype inizio = tutto.indexOf(QStringLiteral("più\nw1 "), da);
+    QVERIFY(inizio > 0);
+    const QStringList parole = tutto.mid(inizio + 4).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QCOMPARE(parole.size(), 25000);
+    for (int i = 1; i <= 25000; ++i)
+        QCOMPARE(parole.at(i - 1), QStringLiteral("w%1").arg(i));
+}
+
+// \page starts a new page (never a blank one at the top of a page), tab stops and the default tab
+// print at the file's positions, in twips.
+void TestDocumentoStampa::testoRiccoPagineETabulazioni()
+{
+    const QByteArray rtf = "{\\rtf1\\deftab1440 a\\tab b\\page c\\page\\pard\\tx2880\\tqr\\tx6000 d\\tab e\\tab f\\par}";
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    doc.stampaParagrafo(QStringLiteral("prima"));
+    QVERIFY(doc.stampaTestoRicco(rtf));
+    doc.terminaDocumento();
+    QCOMPARE(doc.numeroPagine(), 3);
+    QCOMPARE(paginaCon(doc, QStringLiteral("prima")), 0);
+    QCOMPARE(paginaCon(doc, QStringLiteral("a\tb")), 0);
+    QCOMPARE(paginaCon(doc, QStringLiteral("c")), 1);
+    QCOMPARE(paginaCon(doc, QStringLiteral("d\te\tf")), 2);
+
+    const auto [primo, ab] = bloccoRicco(doc, QStringLiteral("a\tb"));
+    QVERIFY(primo);
+    QCOMPARE(ab.layout()->lineAt(0).cursorToX(2), 1440.0); // 'b' at the default tab
+    const auto [terzo, def] = bloccoRicco(doc, QStringLiteral("d\te\tf"));
+    QVERIFY(terzo);
+    const QTextLine riga = def.layout()->lineAt(0);
+    QCOMPARE(riga.cursorToX(2), 2880.0);
+    QVERIFY(std::abs(riga.cursorToX(5) - 6000.0) < 1); // right tab: 'f' ends at it
+}
+
+// A PNG logo prints where the letterhead puts it, at its stated size; one wider than the page is
+// scaled to the page.
+void TestDocumentoStampa::testoRiccoImmagine()
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(220, 0, 0));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    logo.save(&b, "PNG");
+    const QByteArray rtf = "{\\rtf1 {\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + png.toHex() + "}\\par "
+                           "{\\pict\\pngblip\\picwgoal30000\\pichgoal1500 " + png.toHex() + "}\\par}";
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    QVERIFY(doc.stampaTestoRicco(rtf));
+    doc.terminaDocumento();
+    QCOMPARE(doc.numeroPagine(), 1);
+    QImage pagina(int(doc.larghezzaPagina() / 10), int(doc.altezzaPagina() / 10), QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+        QPainter p(&pagina);
+        doc.disegnaPagina(p, 0, 144, 144);
+    }
+    // The first picture: 1 x 0.5 inch at the top-left of the text, 144 x 72 pixels at 144 dpi.
+    auto rosso = [&](int x, int y) {
+        const QRgb c = pagina.pixel(x, y);
+        return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80;
+    };
+    QVERIFY(rosso(90 + 10, 80 + 10));
+    QVERIFY(rosso(90 + 134, 80 + 62));
+    QVERIFY(!rosso(90 + 160, 80 + 36));
+    // The second: scaled to the width between the margins, its height in proportion.
+    const double larghezza = doc.larghezzaPagina() - 1800;
+    const double alta = 1500 * larghezza / 30000;
+    const int y = int((800 + 720 + alta / 2) / 10);
+    QVERIFY(rosso(95, y));
+    QVERIFY(rosso(int((900 + larghezza) / 10) - 5, y));
+    QVERIFY(!rosso(int((900 + larghezza) / 10) + 5, y));
+}
+
+// A row taller than a page gets a page of its own and shows what fits, never printing into the
+// bottom margin; the rows around it stay whole.
+void TestDocumentoStampa::rigaPiuAltaDellaPagina()
+{
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    TabellaStampa& t = doc.aggiungiTabella(QStringLiteral("3000|3000"), QString());
+    t.setRighe(3);
+    t.cella(1, 1).testo = QStringLiteral("prima");
+    QStringList righe;
+    for (int i = 1; i <= 300; ++i)
+        righe << QStringLiteral("riga %1").arg(i);
+    t.cella(2, 1).testo = righe.join(QLatin1Char('\n'));
+    t.cella(2, 2).testo = QStringLiteral("accanto");
+    t.cella(3, 1).testo = QStringLiteral("dopo");
+    doc.chiudiTabella();
+    doc.terminaDocumento();
+    const double fondo = doc.altezzaPagina() - 2000;
+    QCOMPARE(doc.numeroPagine(), 3);
+    QVERIFY(trova(doc, 0, QStringLiteral("prima")));
+    const std::optional<Testo> alta = trova(doc, 1, righe.join(QLatin1Char('\n')));
+    QVERIFY(alta);
+    QCOMPARE(alta->riquadro.top(), 800.0);
+    QCOMPARE(alta->riquadro.bottom(), fondo);
+    QVERIFY(alta->ritaglia);
+    QVERIFY(alta->allineamento & Qt::AlignTop);
+    QVERIFY(trova(doc, 1, QStringLiteral("accanto")));
+    const std::optional<Testo> dopo = trova(doc, 2, QStringLiteral("dopo"));
+    QVERIFY(dopo);
+    QCOMPARE(dopo->riquadro.top(), 800.0);
+    // Nothing of it is drawn below the room of the page.
+    QImage pagina(int(doc.larghezzaPagina() / 20), int(doc.altezzaPagina() / 20), QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+        QPainter p(&pagina);
+        doc.disegnaPagina(p, 1, 72, 72);
+    }
+    for (int y = int(fondo / 20) + 2; y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x)
+            QVERIFY2(qGray(pagina.pixel(x, y)) > 200, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    bool scritta = false;
+    for (int y = 800 / 20; y < 800 / 20 + 12 && !scritta; ++y)
+        for (int x = 0; x < pagina.width() && !scritta; ++x)
+            scritta = qGray(pagina.pixel(x, y)) < 160;
+    QVERIFY(scritta); // the first lines are there
+}
+
+// A table that ends exactly at the bottom of the room keeps its last row on the page and opens no
+// empty one; what follows starts the next page.
+void TestDocumentoStampa::tabellaFinoAlFondo()
+{
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    QCOMPARE(doc.altezzaPagina(), 16838.0);
+    doc.setMargini(900, 838, 1000); // a room of 15000 twips: 30 rows of 500
+    doc.iniziaDocumento();
+    TabellaStampa& t = doc.aggiungiTabella(QStringLiteral("2000"), QString());
+    t.setRighe(30);
+    for (int r = 1; r <= 30; ++r) {
+        t.cella(r, 1).testo = QString::number(r);
+        t.setAltezzaRiga(r, 500);
+    }
+    doc.chiudiTabella();
+    QCOMPARE(doc.numeroPagine(), 1);
+    QCOMPARE(doc.y(), 15838.0);
+    QCOMPARE(doc.testiPagina(0).size(), 30);
+    QCOMPARE(trova(doc, 0, QStringLiteral("30"))->riquadro.bottom(), 15838.0);
+    doc.terminaDocumento();
+    QCOMPARE(doc.numeroPagine(), 1);
+
+    doc.iniziaDocumento();
+    TabellaStampa& u = doc.aggiungiTabella(QStringLiteral("2000"), QString());
+    u.setRighe(30);
+    for (int r = 1; r <= 30; ++r)
+        u.setAltezzaRiga(r, 500);
+    u.cella(30, 1).testo = QStringLiteral("ultima");
+    doc.chiudiTabella();
+    doc.stampaParagrafo(QStringLiteral("dopo"));
+    doc.terminaDocumento();
+    QCOMPARE(doc.numeroPagine(), 2);
+    QVERIFY(trova(doc, 0, QStringLiteral("ultima")));
+    QCOMPARE(trova(doc, 1, QStringLiteral("dopo"))->riquadro.top(), 838.0);
+}
+
+// A table with a header and no rows prints its header row once; at the bottom of a page it moves
+// whole to the next.
+void TestDocumentoStampa::intestazioneSenzaRighe()
+{
+    DocumentoStampa doc(QPageSize(QPageSize::A4));
+    doc.setMargini(900, 800, 2000);
+    doc.iniziaDocumento();
+    const double y0 = doc.y();
+    TabellaStampa& t = doc.aggiungiTabella(QStringLiteral("^1000|1500"), QStringLiteral("Art.|Qtà"));
+    t.setRighe(0);
+    doc.chiudiTabella();
+    const std::optional<Testo> art = trova(doc, 0, QStringLiteral("Art."));
+    QVERIFY(art);
+    QVERIFY(trova(doc, 0, QStringLiteral("Qtà")));
+    QCOMPARE(doc.testiPagina(0).size(), 2);
+    QCOMPARE(art->riquadro.top(), y0);
+    QCOMPARE(doc.y(), art->riquadro.bottom());
+
+    doc.setY(doc.altezzaPagina() - 2000 - 10);
+    doc.aggiungiTabella(QStringLiteral("^1000|1500"), QStringLiteral("Art.|Qtà"));
+    doc.chiudiTabella();
+    doc.terminaDocumento();
+    QCOMPARE(doc.numeroPagine(), 2);
+    QCOMPARE(doc.testiPagina(0).size(), 2);
+    QCOMPARE(trova(doc, 1, QStringLiteral("Art."))->riquadro.top(), 800.0);
 }
 
 void TestDocumentoStampa::sovrapposizioni()

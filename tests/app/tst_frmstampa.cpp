@@ -3,6 +3,7 @@
 #include "StampaFixture.h"
 
 #include "FlatButton.h"
+#include "data/Database.h"
 #include "print/frmStampa.h"
 #include "shell/Finestre.h"
 #include "shell/MessageBox.h"
@@ -93,7 +94,8 @@ private slots:
     void pdfEPosta();
     void stampante();
     void ordineInesistente();
-    void avvisoFileUnaVolta();
+    void avvisoPerOgniOrdine();
+    void righeIlleggibili();
     void nelMenu();
 };
 
@@ -252,19 +254,78 @@ void TestFrmStampa::ordineInesistente()
     QVERIFY(!p.pannello.documento());
 }
 
-void TestFrmStampa::avvisoFileUnaVolta()
+// A warning about the data is told for each order opened, once: building the same order again
+// does not repeat it.
+void TestFrmStampa::avvisoPerOgniOrdine()
 {
     Pannello p;
+    p.c.ordine(QStringLiteral("000043"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}});
     QVERIFY(QFile::remove(p.c.g.file(QStringLiteral("condizioni.rtf"))));
     QVERIFY(p.pannello.mostraOrdine(QStringLiteral("42")));
-    QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
-    QVERIFY(p.pannello.mostraOrdine(QStringLiteral("42")));
     QCOMPARE(MessageBox::history().size(), 1);
-    const MessageBox::Shown& avviso = MessageBox::history().constFirst();
-    QCOMPARE(avviso.icon, MessageBox::Warning);
-    QVERIFY(avviso.text.contains(QStringLiteral("manca o non è leggibile")));
-    QVERIFY(avviso.text.contains(QStringLiteral("is missing or unreadable")));
+    QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
+    QCOMPARE(MessageBox::history().size(), 1);
+    QVERIFY(p.pannello.mostraOrdine(QStringLiteral("43")));
+    QCOMPARE(MessageBox::history().size(), 2);
+    QVERIFY(p.pannello.mostraOrdine(QStringLiteral("42")));
+    QCOMPARE(MessageBox::history().size(), 3);
+    for (const MessageBox::Shown& avviso : MessageBox::history()) {
+        QCOMPARE(avviso.icon, MessageBox::Warning);
+        QVERIFY(avviso.text.contains(QStringLiteral("manca o non è leggibile")));
+        QVERIFY(avviso.text.contains(QStringLiteral("is missing or unreadable")));
+    }
     QVERIFY(p.pannello.documento()->numeroPagine() >= 3); // printed all the same
+}
+
+// Rows that cannot be read (the database locked by another program, a damaged table) give no
+// document: the panel says why every time, offers no printing, and prints again once they can be read.
+void TestFrmStampa::righeIlleggibili()
+{
+    Pannello p;
+    QVERIFY(p.pannello.mostraOrdine(QStringLiteral("42"), &p.principale.finestra));
+    QVERIFY(p.pannello.documento());
+    auto* attendere = p.pannello.findChild<QLabel*>(QStringLiteral("lblAttendere"));
+    QVERIFY(attendere);
+    {
+        // Another program holds the order database for writing.
+        Database blocco(p.c.g.fileOrdini());
+        blocco.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        for (int volta = 1; volta <= 2; ++volta) {
+            QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
+            QCOMPARE(MessageBox::history().size(), volta);
+            const MessageBox::Shown& errore = MessageBox::history().constLast();
+            QCOMPARE(errore.icon, MessageBox::Critical);
+            QVERIFY2(errore.text.startsWith(QStringLiteral("Impossibile leggere le righe dell'ordine 000042: ")),
+                     qPrintable(errore.text));
+            QVERIFY(!p.pannello.documento());
+            QVERIFY(p.pannello.anteprima()->isHidden());
+            QVERIFY(attendere->isVisibleTo(&p.pannello));
+            QCOMPARE(attendere->text(), errore.text);
+            QVERIFY(!bottone(p.pannello, "cmdStampaStampante")->isEnabled());
+            QVERIFY(!bottone(p.pannello, "cmdPdf")->isEnabled());
+            QVERIFY(bottone(p.pannello, "cmdAvviaStampa")->isEnabled());
+            QVERIFY(p.pannello.scriviPdf().isEmpty());
+        }
+        const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/print");
+        QDir().mkpath(dir);
+        QVERIFY(p.pannello.grab().save(dir + QStringLiteral("/frmStampa-righe-illeggibili.png")));
+        blocco.execute(QStringLiteral("ROLLBACK"));
+    }
+    QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
+    QCOMPARE(MessageBox::history().size(), 2);
+    QVERIFY(p.pannello.documento());
+    QVERIFY(!p.pannello.anteprima()->isHidden());
+    QVERIFY(bottone(p.pannello, "cmdPdf")->isEnabled());
+
+    // A damaged table says so as well.
+    Database(p.c.g.fileOrdini()).execute(QStringLiteral("DROP TABLE ORDNETC"));
+    QTest::mouseClick(bottone(p.pannello, "cmdAvviaStampa"), Qt::LeftButton);
+    QCOMPARE(MessageBox::history().size(), 3);
+    QVERIFY(!p.pannello.documento());
+    // "Annulla" still gives the main window its commands back.
+    const QMap<QString, bool> bloccati = p.principale.stato();
+    QTest::mouseClick(bottone(p.pannello, "FlatButton2"), Qt::LeftButton);
+    QVERIFY(p.principale.stato() != bloccati);
 }
 
 // The main window hosts the panel in its "frmStampa" place; its cmdStampa opens it with the order of

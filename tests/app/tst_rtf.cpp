@@ -1,11 +1,15 @@
 // The RTF reader: characters and escapes, skipped destinations, formatting, the files real word
 // processors write, and damaged input.
+#include "print/DocumentoStampa.h"
 #include "print/LettoreRtf.h"
 
 #include "TestFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTextImageFormat>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -83,7 +87,12 @@ private slots:
     void fileDiLibreOffice();
     void fileDiPandoc();
     void convertitoDaLibreOffice();
+    void tabulazioniEPagine();
+    void immagini_data();
+    void immagini();
+    void ingressiOstili_data();
     void ingressiOstili();
+    void annidamentoProfondo();
     void fixtureDelFuzzer();
 };
 
@@ -128,6 +137,22 @@ void TestRtf::caratteri_data()
         << QStringLiteral("A\nB\nC\nD");
     QTest::newRow("list text kept") << QByteArray("{\\rtf1{\\listtext 1.\\tab}Item}") << QStringLiteral("1.\tItem");
     QTest::newRow("bom and blanks before") << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 ok}") << QStringLiteral("ok");
+    QTest::newRow("u without number") << QByteArray("{\\rtf1 a\\u b\\u-x}") << QStringLiteral("ab-x");
+    QTest::newRow("after the closing brace") << QByteArray("{\\rtf1 a}b{\\b c}\\par d") << QStringLiteral("a");
+    // Double-byte code pages: two bytes make one character, escaped or not.
+    QTest::newRow("cp932") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83\\'5c}") << QStringLiteral("あソ");
+    QTest::newRow("cp932 second byte escaped") << QByteArray("{\\rtf1\\ansicpg932 \\'83\\\\x}") << QStringLiteral("ソx");
+    QTest::newRow("cp932 second byte plain") << QByteArray("{\\rtf1\\ansicpg932 \\'82`A}") << QStringLiteral("ＡA");
+    QTest::newRow("cp932 half-width") << QByteArray("{\\rtf1\\ansicpg932 \\'b1}") << QStringLiteral("ｱ");
+    QTest::newRow("cp936") << QByteArray("{\\rtf1\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}") << QStringLiteral("中文");
+    QTest::newRow("cp949") << QByteArray("{\\rtf1\\ansicpg949 \\'c7\\'d1\\'b1\\'db}") << QStringLiteral("한글");
+    QTest::newRow("cp950") << QByteArray("{\\rtf1\\ansicpg950 \\'a4\\'a4\\'a4\\'e5}") << QStringLiteral("中文");
+    QTest::newRow("font charset 128")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0{\\f0 \\'e8}}")
+        << QStringLiteral("あè");
+    QTest::newRow("first byte cut by a paragraph") << QByteArray("{\\rtf1\\ansicpg932 \\'82\\par x}") << QStringLiteral("\nx");
+    QTest::newRow("unicode with double-byte fallback")
+        << QByteArray("{\\rtf1\\ansicpg932\\uc2 \\u12354\\'82\\'a0 x}") << QStringLiteral("あ x");
 }
 
 void TestRtf::caratteri()
@@ -281,33 +306,174 @@ void TestRtf::convertitoDaLibreOffice()
     QCOMPARE(allineamentoDi(doc, QStringLiteral("Città")), Qt::AlignRight);
 }
 
-// Damaged files a reader must get through with what it could read.
+void TestRtf::tabulazioniEPagine()
+{
+    const QByteArray rtf = "{\\rtf1\\deftab1134\\pard\\tx1440\\tqr\\tx5000\\tqc\\tx3000 a\\tab b\\tab c\\page "
+                           "\\pard d\\tab e\\par"
+                           "\\pard\\tx-50\\tx99999999 f\\par}";
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QCOMPARE(doc.defaultTextOption().tabStopDistance(), 56.7); // 1134 twips
+    const QTextBlock primo = doc.begin();
+    QCOMPARE(primo.text(), QStringLiteral("a\tb\tc"));
+    const QList<QTextOption::Tab> tab = primo.blockFormat().tabPositions();
+    QCOMPARE(tab.size(), 3);
+    QCOMPARE(tab[0].position, 72.0);
+    QCOMPARE(tab[0].type, QTextOption::LeftTab);
+    QCOMPARE(tab[1].position, 150.0);
+    QCOMPARE(tab[1].type, QTextOption::CenterTab);
+    QCOMPARE(tab[2].position, 250.0);
+    QCOMPARE(tab[2].type, QTextOption::RightTab);
+    QCOMPARE(primo.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysAfter);
+    // \pard drops the stops and the break belongs to the paragraph \page ended.
+    const QTextBlock secondo = primo.next();
+    QCOMPARE(secondo.text(), QStringLiteral("d\te"));
+    QVERIFY(secondo.blockFormat().tabPositions().isEmpty());
+    QCOMPARE(secondo.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+    // Positions beyond any paper are clamped.
+    const QList<QTextOption::Tab> estremi = secondo.next().blockFormat().tabPositions();
+    QCOMPARE(estremi.size(), 2);
+    QCOMPARE(estremi[0].position, 0.0);
+    QCOMPARE(estremi[1].position, 1584.0);
+    // Without \deftab the half inch of RTF, not Qt's few points.
+    QTextDocument senza;
+    QVERIFY(LettoreRtf::leggi("{\\rtf1 a\\tab b}", senza));
+    QCOMPARE(senza.defaultTextOption().tabStopDistance(), 36.0);
+}
+
+namespace {
+
+QByteArray esadecimale(const QByteArray& dati)
+{
+    QByteArray hex = dati.toHex();
+    for (qsizetype i = 64; i < hex.size(); i += 65)
+        hex.insert(i, '\n'); // lines as word processors wrap them
+    return hex;
+}
+
+QByteArray immagineCodificata(const char* formato)
+{
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(QColor(200, 0, 0));
+    QByteArray dati;
+    QBuffer b(&dati);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, formato);
+    return dati;
+}
+
+} // namespace
+
+void TestRtf::immagini_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<double>("larghezza"); // points; 0 = no picture
+    QTest::addColumn<double>("altezza");
+    const QByteArray png = immagineCodificata("PNG");
+    const QByteArray jpeg = immagineCodificata("JPEG");
+    const QString oggetto(QChar::ObjectReplacementCharacter);
+    QTest::newRow("word png with wmf fallback")
+        << QByteArray("{\\rtf1 Logo {\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn x}{\\sv 1}}}\\pngblip\\picw40\\pich20"
+                      "\\picwgoal1200\\pichgoal600\n" + esadecimale(png) + "}}{\\nonshppict{\\pict\\wmetafile8 0102}} fine}")
+        << QStringLiteral("Logo %1 fine").arg(oggetto) << 60.0 << 30.0;
+    QTest::newRow("jpeg by its pixels, scaled")
+        << QByteArray("{\\rtf1 {\\pict\\jpegblip\\picscalex50\\picscaley200 " + esadecimale(jpeg) + "}}")
+        << oggetto << 15.0 << 30.0;
+    QTest::newRow("png as binary")
+        << QByteArray("{\\rtf1 a{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}b}")
+        << QStringLiteral("a%1b").arg(oggetto) << 30.0 << 15.0;
+    QTest::newRow("metafile only") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picwgoal1000 0102ff}b}") << QStringLiteral("ab")
+                                   << 0.0 << 0.0;
+    QTest::newRow("damaged png") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000}b}") << QStringLiteral("ab")
+                                 << 0.0 << 0.0;
+    QTest::newRow("size beyond any paper")
+        << QByteArray("{\\rtf1 {\\pict\\pngblip\\picwgoal999999999\\pichgoal600 " + esadecimale(png) + "}}") << oggetto
+        << 1584.0 << 30.0;
+}
+
+// PNG and JPEG pictures, a logo above all, become images of the document at their stated size.
+void TestRtf::immagini()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, testo);
+    QFETCH(double, larghezza);
+    QFETCH(double, altezza);
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QCOMPARE(doc.toPlainText(), testo);
+    const QTextCursor c = doc.find(QString(QChar::ObjectReplacementCharacter));
+    if (larghezza == 0) {
+        QVERIFY(c.isNull());
+        return;
+    }
+    QVERIFY(!c.isNull());
+    QTextCursor dopo(c);
+    dopo.setPosition(c.selectionEnd());
+    const QTextImageFormat f = dopo.charFormat().toImageFormat();
+    QVERIFY(f.isValid());
+    QCOMPARE(f.width(), larghezza);
+    QCOMPARE(f.height(), altezza);
+    const QImage img = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    QCOMPARE(img.size(), QSize(40, 20));
+    QVERIFY(qRed(img.pixel(20, 10)) > 150 && qGreen(img.pixel(20, 10)) < 60);
+}
+
+// Damaged files a reader must get through with what it could read, and the text it reads.
+void TestRtf::ingressiOstili_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("never closed") << QByteArray("{\\rtf1 abc") << QStringLiteral("abc");
+    QTest::newRow("too many closing braces") << QByteArray("{\\rtf1 a}}}}}b") << QStringLiteral("a");
+    QTest::newRow("lone backslash at the end") << QByteArray("{\\rtf1 \\") << QString();
+    QTest::newRow("hex escape cut short") << QByteArray("{\\rtf1 \\'") << QString();
+    QTest::newRow("hex escape not hex") << QByteArray("{\\rtf1 \\'zz ok}") << QStringLiteral("zz ok");
+    QTest::newRow("u at the end") << QByteArray("{\\rtf1 \\u") << QString();
+    QTest::newRow("number beyond any range, its fallback skipped")
+        << QByteArray("{\\rtf1 \\u99999999999999999999 xy}") << QStringLiteral("y");
+    QTest::newRow("binary longer than the file") << QByteArray("{\\rtf1 \\bin999999999 x}") << QString();
+    QTest::newRow("absurd fallback count") << QByteArray("{\\rtf1 \\uc999999 \\u233 abc}") << QStringLiteral("é");
+    QTest::newRow("sizes out of range") << QByteArray("{\\rtf1 \\fs-5 \\fs999999999 x}") << QStringLiteral("x");
+    QTest::newRow("colour beyond the table")
+        << QByteArray("{\\rtf1{\\colortbl;\\red999\\green-3;}\\cf1 x\\cf77 y}") << QStringLiteral("xy");
+    QTest::newRow("unknown font") << QByteArray("{\\rtf1 \\f99 unknown font}") << QStringLiteral("unknown font");
+    QTest::newRow("font table cut short") << QByteArray("{\\rtf1{\\fonttbl{\\f0") << QString();
+    QTest::newRow("long text") << QByteArray("{\\rtf1 " + QByteArray(5000, 'a') + "}") << QString(5000, QLatin1Char('a'));
+    QTest::newRow("control word longer than any")
+        << QByteArray("{\\rtf1\\" + QByteArray(5000, 'z') + "123 x}") << QStringLiteral("x");
+    QTest::newRow("lengths beyond any page") << QByteArray("{\\rtf1\\ansi \\sb20000000 x\\par \\sb20000000 y\\par}")
+                                             << QStringLiteral("x\ny");
+    QTest::newRow("negative lengths") << QByteArray("{\\rtf1\\li-2147483648\\fi-99999999 z}") << QStringLiteral("z");
+    QTest::newRow("lead byte at the end") << QByteArray("{\\rtf1\\ansicpg936 a\\'d6") << QStringLiteral("a");
+    QTest::newRow("invalid pair") << QByteArray("{\\rtf1\\ansicpg949 \\'c7\\'01b}") << QStringLiteral("\uFFFDb");
+    QTest::newRow("picture never closed") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e") << QStringLiteral("a");
+}
+
 void TestRtf::ingressiOstili()
 {
-    const QList<QByteArray> casi = {
-        "{\\rtf1 abc",                                   // never closed
-        "{\\rtf1 a}}}}}b",                               // too many closing braces
-        "{\\rtf1 \\",                                    // a lone backslash at the end
-        "{\\rtf1 \\'",                                   // a hex escape cut short
-        "{\\rtf1 \\'zz ok}",                             // not hex
-        "{\\rtf1 \\u",                                   // \u without a number
-        "{\\rtf1 \\u99999999999999999999 x}",            // a number beyond any range
-        "{\\rtf1 \\bin999999999 x}",                     // binary longer than the file
-        "{\\rtf1 \\uc999999 \\u233 abc}",                // absurd fallback count
-        "{\\rtf1 \\fs-5 \\fs999999999 x}",               // sizes out of range
-        "{\\rtf1{\\colortbl;\\red999\\green-3;}\\cf1 x\\cf77 y}", // colour beyond the table
-        "{\\rtf1 \\f99 unknown font}",
-        "{\\rtf1{\\fonttbl{\\f0",                        // font table cut short
-        "{\\rtf1 " + QByteArray(5000, 'a') + "}",
-        "{\\rtf1\\" + QByteArray(5000, 'z') + "123 x}", // a control word longer than any
-    };
-    for (const QByteArray& rtf : casi) {
-        QTextDocument doc;
-        QVERIFY(LettoreRtf::leggi(rtf, doc));
-        doc.setTextWidth(8000);
-        QVERIFY(doc.size().height() >= 0);
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, atteso);
+    QTextDocument doc;
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QStringList blocchi;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        blocchi << b.text();
+        // Every length stays within what paper can be.
+        const QTextBlockFormat f = b.blockFormat();
+        for (double v : {f.topMargin(), f.bottomMargin(), f.leftMargin(), f.rightMargin(), f.textIndent()})
+            QVERIFY2(std::abs(v) <= 1584.0, qPrintable(QString::number(v)));
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            QVERIFY(it.fragment().charFormat().fontPointSize() <= 1638.0);
     }
-    // Nesting far deeper than any word processor writes, then text.
+    QCOMPARE(blocchi.join(QLatin1Char('\n')), atteso);
+    doc.setTextWidth(8000);
+    QVERIFY(doc.size().height() >= 0);
+}
+
+// Nesting far deeper than any word processor writes, then text.
+void TestRtf::annidamentoProfondo()
+{
     QByteArray profondo = "{\\rtf1 ";
     profondo += QByteArray(200000, '{') + "deep" + QByteArray(200000, '}') + "after}";
     QCOMPARE(testoDi(profondo), QStringLiteral("deepafter"));
@@ -320,13 +486,42 @@ void TestRtf::fixtureDelFuzzer()
     QVERIFY2(dir.exists(), "fixture folder tests/app/fixtures/rtf-crash missing");
     const QStringList file = dir.entryList(QDir::Files);
     QVERIFY2(!file.isEmpty(), "fixture folder tests/app/fixtures/rtf-crash is empty");
+    // What some of them must read as (paragraphs joined by line feeds).
+    const QMap<QString, QString> attesi = {
+        {QStringLiteral("sb-huge.rtf"), QStringLiteral("x\ny")},
+        {QStringLiteral("dbcs-cut.rtf"), QStringLiteral("あ8")},
+        {QStringLiteral("unterminated.rtf"), QStringLiteral("abc")},
+        {QStringLiteral("uc-huge.rtf"), QStringLiteral("A")},
+        {QStringLiteral("bin-huge.rtf"), QString()},
+    };
     for (const QString& nome : file) {
         const QByteArray dati = leggiFile(dir.filePath(nome));
         QTextDocument doc;
         if (!LettoreRtf::leggi(dati, doc))
             LettoreRtf::leggi(QByteArray("{\\rtf1 ") + dati, doc);
+        QStringList blocchi;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            blocchi << b.text();
+        const QString testo = blocchi.join(QLatin1Char('\n'));
+        if (attesi.contains(nome))
+            QVERIFY2(testo == attesi.value(nome), qPrintable(nome + QStringLiteral(": ") + testo));
+        // No character the file did not mean: no NUL, no half of a surrogate pair.
+        for (qsizetype i = 0; i < testo.size(); ++i) {
+            QVERIFY2(testo.at(i) != QChar(0), qPrintable(nome));
+            if (testo.at(i).isHighSurrogate())
+                QVERIFY2(i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate(), qPrintable(nome));
+            else if (testo.at(i).isLowSurrogate())
+                QVERIFY2(i > 0 && testo.at(i - 1).isHighSurrogate(), qPrintable(nome));
+        }
         doc.setTextWidth(8000);
         QVERIFY2(doc.size().height() >= 0, qPrintable(nome));
+        // And printed: laid out in twips on pages, it ends, within the pages it can fill.
+        DocumentoStampa stampa(QPageSize(QPageSize::A4));
+        stampa.setMargini(900, 800, 2000);
+        stampa.iniziaDocumento();
+        stampa.stampaTestoRicco(doc);
+        stampa.terminaDocumento();
+        QVERIFY2(stampa.numeroPagine() <= 10, qPrintable(nome));
     }
 }
 

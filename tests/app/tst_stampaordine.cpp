@@ -86,6 +86,14 @@ private slots:
     void pdfLettoEImmagini_data();
     void pdfLettoEImmagini();
     void rigaDiComando();
+    void righeIlleggibili();
+    void valoriImpossibili_data();
+    void valoriImpossibili();
+    void valoriAlLimite();
+    void fileRtfOstili();
+    void fileRtfTroppoGrandi();
+    void numeroDiPaginaSottoIlPiede();
+    void rigaDiComandoSenzaDocumento();
 };
 
 void TestStampaOrdine::testataDaArchivio()
@@ -429,6 +437,211 @@ void TestStampaOrdine::rigaDiComando()
     // Missing arguments.
     QCOMPARE(esegui({QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("42")}, &errori), 1);
     QVERIFY(errori.contains(QStringLiteral("Usage")));
+}
+
+// Rows that cannot be read make no document, with the reason, in the language in force.
+void TestStampaOrdine::righeIlleggibili()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), c.righeSessanta());
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("42"));
+    QVERIFY(t);
+    Database(c.g.fileOrdini()).execute(QStringLiteral("DROP TABLE ORDNETC"));
+    QStringList avvisi;
+    QString errore;
+    QVERIFY(!costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4), &errore));
+    QVERIFY2(errore.startsWith(QStringLiteral("Impossibile leggere le righe dell'ordine 000042: ")), qPrintable(errore));
+    QVERIFY(errore.contains(QStringLiteral("ordnetc"), Qt::CaseInsensitive));
+    QVERIFY(errore.endsWith(QStringLiteral("L'ordine non viene stampato.")));
+    c.g.gLingua = QStringLiteral("IN");
+    QVERIFY(!costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4), &errore));
+    QVERIFY2(errore.startsWith(QStringLiteral("Cannot read the rows of order 000042: ")), qPrintable(errore));
+}
+
+void TestStampaOrdine::valoriImpossibili_data()
+{
+    QTest::addColumn<QString>("modifica");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valore");
+    QTest::newRow("size quantity of two billion") << QStringLiteral("NETC_QTATAGLIE1 = '2000000000'")
+                                                  << QStringLiteral("NETC_QTATAGLIE1") << QStringLiteral("2000000000");
+    QTest::newRow("size quantity beyond three digits")
+        << QStringLiteral("NETC_QTATAGLIE14 = '1000'") << QStringLiteral("NETC_QTATAGLIE14") << QStringLiteral("1000");
+    QTest::newRow("negative size quantity") << QStringLiteral("NETC_QTATAGLIE3 = '-5'") << QStringLiteral("NETC_QTATAGLIE3")
+                                            << QStringLiteral("-5");
+    QTest::newRow("row total of two billion") << QStringLiteral("TOTALEQTA = '2000000000'") << QStringLiteral("TOTALEQTA")
+                                              << QStringLiteral("2000000000");
+    QTest::newRow("price 1e308") << QStringLiteral("NETC_PREZZO = 1e308") << QStringLiteral("NETC_PREZZO")
+                                 << QString();
+    QTest::newRow("infinite price") << QStringLiteral("NETC_PREZZO = 9e999") << QStringLiteral("NETC_PREZZO")
+                                    << QString();
+    QTest::newRow("negative absurd price") << QStringLiteral("NETC_PREZZO = -5e9") << QStringLiteral("NETC_PREZZO")
+                                           << QString();
+}
+
+// A value no order can hold refuses the order when its rows are read: no total that overflowed,
+// no "inf", and the message names the row, the field and the value.
+void TestStampaOrdine::valoriImpossibili()
+{
+    QFETCH(QString, modifica);
+    QFETCH(QString, campo);
+    QFETCH(QString, valore);
+    Cartella c;
+    c.ordine(QStringLiteral("000007"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10},
+                                       Riga{QStringLiteral("MG200"), QStringLiteral("002"), {QStringLiteral("2")}, 20}});
+    Database(c.g.fileOrdini())
+        .execute(QStringLiteral("UPDATE ORDNETC SET %1 WHERE NETC_PROGRESSIVO = '002'").arg(modifica));
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("7"));
+    QVERIFY(t);
+    QString errore;
+    QVERIFY(!costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4), &errore));
+    QVERIFY2(errore.startsWith(QStringLiteral("Ordine 000007, riga 002 (articolo MG200): il valore \"")), qPrintable(errore));
+    QVERIFY2(errore.contains(QStringLiteral("\" di %1 non può stare in un ordine").arg(campo)), qPrintable(errore));
+    if (!valore.isEmpty())
+        QVERIFY2(errore.contains(QStringLiteral("\"%1\"").arg(valore)), qPrintable(errore));
+    QVERIFY(errore.contains(QStringLiteral("L'ordine non viene stampato")));
+}
+
+// The largest values an order can hold print whole, their totals exact.
+void TestStampaOrdine::valoriAlLimite()
+{
+    Cartella c;
+    QStringList piene;
+    for (int k = 0; k < 20; ++k)
+        piene << QStringLiteral("999");
+    QVector<Riga> righe;
+    for (int i = 0; i < 3; ++i)
+        righe << Riga{QStringLiteral("AB120"), QStringLiteral("00%1").arg(i + 1), piene, 1000000};
+    c.ordine(QStringLiteral("000009"), righe);
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("9"));
+    QString errore;
+    const auto doc = costruisciStampaOrdine(c.g, *t, nullptr, QPageSize(QPageSize::A4), &errore);
+    QVERIFY2(doc, qPrintable(errore));
+    const QStringList testi = tuttiITesti(*doc);
+    QVERIFY(testi.contains(QStringLiteral("19980")));
+    QVERIFY(testi.contains(QStringLiteral("59,940")));
+    QVERIFY2(testi.contains(QStringLiteral("59,940,000,000.00")), qPrintable(testi.join('|')));
+}
+
+// A letterhead or conditions file whose lengths run to millions of twips prints, at once, with its
+// text (it used to keep the layout busy for ever).
+void TestStampaOrdine::fileRtfOstili()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), c.righeSessanta());
+    const QString ostile = testsupport::sourceDir() + QStringLiteral("/tests/app/fixtures/rtf-crash/sb-huge.rtf");
+    for (const char* nome : {"ditta.rtf", "condizioni.rtf"}) {
+        QFile::remove(c.g.file(QLatin1String(nome)));
+        QVERIFY(QFile::copy(ostile, c.g.file(QLatin1String(nome))));
+    }
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("42"));
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QVERIFY(doc);
+    QVERIFY2(avvisi.isEmpty(), qPrintable(avvisi.join('\n')));
+    QVERIFY(doc->numeroPagine() <= 8);
+    const int n = doc->numeroPagine();
+    QVERIFY(doc->testoPagina(n - 1).contains(QStringLiteral("y")));
+    QVERIFY(trova(*doc, QStringLiteral("000042")));
+    QVERIFY(trova(*doc, QStringLiteral("Page %1 of %1").arg(n)));
+}
+
+// Files beyond the stated size are left out with a message in both languages; the rest prints.
+void TestStampaOrdine::fileRtfTroppoGrandi()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000008"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}});
+    {
+        QFile f(c.g.file(QStringLiteral("condizioni.rtf")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray grande = "{\\rtf1 ";
+        grande += QByteArray(kMaxByteRtf, 'a');
+        grande += '}';
+        f.write(grande);
+    }
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("8"));
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QVERIFY(doc);
+    QCOMPARE(avvisi.size(), 1);
+    QVERIFY2(avvisi[0].contains(QStringLiteral("Il file \"condizioni.rtf\" supera i 4 MB ammessi")), qPrintable(avvisi[0]));
+    QVERIFY(avvisi[0].contains(QStringLiteral("The file \"condizioni.rtf\" is larger than the 4 MB allowed")));
+    QCOMPARE(doc->numeroPagine(), 2);
+    QVERIFY(doc->testoPagina(1).startsWith(QStringLiteral("Page 2 of 2")));
+    QVERIFY(doc->testoPagina(0).contains(QStringLiteral("BERTOLINI")));
+}
+
+// The page number goes under whatever the footer takes: where the order puts it while the footer
+// leaves room, lower when the footer grew (a wider fallback font wraps it into more lines).
+void TestStampaOrdine::numeroDiPaginaSottoIlPiede()
+{
+    for (const double punti : {6.0, 9.0}) {
+        DocumentoStampa doc(QPageSize(QPageSize::A4));
+        doc.setMargini(LayoutOrdine::kMargineSinistro, LayoutOrdine::kMargineSuperiore, LayoutOrdine::kMargineInferiore);
+        doc.setPrimaPiede([punti](DocumentoStampa& d) { d.setCaratterePiede(QStringLiteral("Arial"), punti); });
+        doc.iniziaDocumento();
+        doc.setTestoPiede(testoPiedeOrdine());
+        doc.stampaParagrafo(QStringLiteral("corpo"));
+        doc.nuovaPagina();
+        doc.terminaDocumento();
+        numeraPagineOrdine(doc);
+        for (int p = 0; p < 2; ++p) {
+            double fondoPiede = 0;
+            std::optional<Testo> numero;
+            for (const Testo& t : doc.testiPagina(p)) {
+                if (t.testo.startsWith(QStringLiteral("Page ")))
+                    numero = t;
+                else if (t.riquadro.top() > doc.altezzaPagina() - LayoutOrdine::kMargineInferiore)
+                    fondoPiede = std::max(fondoPiede, t.riquadro.bottom());
+            }
+            QVERIFY(numero);
+            QCOMPARE(numero->testo, QStringLiteral("Page %1 of 2").arg(p + 1));
+            QCOMPARE(fondoPiede, doc.pagine()[p].fondoPiede);
+            QVERIFY2(numero->riquadro.top() >= fondoPiede - 0.01, qPrintable(QString::number(punti)));
+            QCOMPARE(numero->riquadro.top(), std::max(doc.altezzaPagina() - 400, fondoPiede));
+        }
+        if (punti > 6)
+            QVERIFY(doc.pagine()[0].fondoPiede > doc.altezzaPagina() - 400); // the case that overlapped
+    }
+}
+
+// The command line makes no PDF of rows it cannot read, and prints hostile rich-text files.
+void TestStampaOrdine::rigaDiComandoSenzaDocumento()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000042"), c.righeSessanta());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    auto esegui = [&](const QString& out, QString* errori) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(programma(), {QStringLiteral("--data-dir"), c.tmp.path(), QStringLiteral("--pdf"), QStringLiteral("42"), out});
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        *errori = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    };
+    const QString ostile = testsupport::sourceDir() + QStringLiteral("/tests/app/fixtures/rtf-crash/sb-huge.rtf");
+    QFile::remove(c.g.file(QStringLiteral("condizioni.rtf")));
+    QVERIFY(QFile::copy(ostile, c.g.file(QStringLiteral("condizioni.rtf"))));
+    QString errori;
+    const QString buono = c.tmp.filePath(QStringLiteral("buono.pdf"));
+    QCOMPARE(esegui(buono, &errori), 0);
+    QVERIFY(pagineDelPdf(buono).size() >= 3);
+
+    Database(c.g.fileOrdini()).execute(QStringLiteral("UPDATE ORDNETC SET NETC_PREZZO = 1e308 WHERE NETC_PROGRESSIVO = '003'"));
+    const QString guasto = c.tmp.filePath(QStringLiteral("guasto.pdf"));
+    QCOMPARE(esegui(guasto, &errori), 1);
+    QVERIFY2(errori.contains(QStringLiteral("Ordine 000042, riga 003")), qPrintable(errori));
+    QVERIFY(!QFile::exists(guasto));
+
+    Database(c.g.fileOrdini()).execute(QStringLiteral("DROP TABLE ORDNETC"));
+    QCOMPARE(esegui(guasto, &errori), 1);
+    QVERIFY(!errori.trimmed().isEmpty());
+    QVERIFY(!QFile::exists(guasto));
 }
 
 QTEST_MAIN(TestStampaOrdine)
