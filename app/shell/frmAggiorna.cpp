@@ -161,10 +161,10 @@ void collegaBackup(Backup& b, QListWidget* lista, QWidget* finestra, bool ingles
         lista->addItem(riga);
         lista->scrollToBottom();
     };
-    b.chiedi = [finestra, inglese](MessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-        const QMessageBox::StandardButton preferito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    b.chiedi = [finestra, inglese](MessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton predefinito) {
         return MessageBox::show(finestra, icon, inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
-                                preferito);
+                                predefinito);
     };
 }
 

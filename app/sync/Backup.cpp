@@ -112,12 +112,15 @@ void Backup::scrivi(const QString& italiano, const QString& english)
 }
 
 QMessageBox::StandardButton Backup::box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                        QMessageBox::StandardButtons buttons)
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton predefinito)
 {
     const QString& text = m_inglese ? english : italiano;
+    if (predefinito == QMessageBox::NoButton)
+        predefinito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     if (chiedi)
-        return chiedi(icon, text, buttons);
-    return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons);
+        return chiedi(icon, text, buttons, predefinito);
+    return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
+                            predefinito);
 }
 
 int Backup::controllaSupporto() const
@@ -260,7 +263,7 @@ bool Backup::importa()
                 + QStringLiteral("I dati del VECCHIO ARCHIVIO SARANNO PERSI!") + cr + QStringLiteral("Continuare?"),
             QStringLiteral("Please insert backup file floppy disk ") + cr + QStringLiteral("OLD ARCHIVE DATA will be LOST!") + cr
                 + QStringLiteral("Continue?"),
-            QMessageBox::Yes | QMessageBox::No)
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::No) {
         scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
         return false;

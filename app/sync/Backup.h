@@ -16,8 +16,11 @@ public:
     Backup(QString dataDir, bool inglese, QString cartella);
 
     std::function<void(const QString&)> log;
-    // A box: icon, text, buttons; returns the button pressed. Unset, the shared facade shows it.
-    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons)> chiedi;
+    // A box: icon, text, buttons and the one Enter gives; returns the button pressed. Unset, the
+    // shared facade shows it.
+    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton)>
+        chiedi;
 
     // The medium: `BackupFolder` of ordivo.ini ([Backup] or top level), else the first folder mounted
     // under /media/$USER or /run/media/$USER; empty when there is none.
@@ -39,7 +42,8 @@ public:
 private:
     void scrivi(const QString& italiano, const QString& english);
     QMessageBox::StandardButton box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
     // Runs `azione` (0 or an errno) under the error table; false when given up or hopeless.
     bool conRiprova(const std::function<int()>& azione);
     int controllaSupporto() const;

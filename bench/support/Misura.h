@@ -17,8 +17,8 @@ inline double mediana(std::vector<double> v)
 }
 
 // `op` returns a count that shows the work was really done (rows read, a result); `etichetta`
-// names it in the printed line, `decimali` sets the precision of the times.
-inline void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op,
+// names it in the printed line, `decimali` sets the precision of the times. Returns the median.
+inline double misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op,
                    const char* etichetta, int larghezza, int decimali)
 {
     std::vector<double> tempi;
@@ -34,6 +34,7 @@ inline void misura(const char* nome, int volte, double obiettivoMs, const std::f
     std::printf("%-*s %9.*f ms  (min %.*f, target < %g ms, %s %d)%s\n", larghezza, nome, decimali, m, decimali,
                 *std::min_element(tempi.begin(), tempi.end()), obiettivoMs, etichetta, conteggio,
                 m < obiettivoMs ? "" : "  ** over target");
+    return m;
 }
 
 }

@@ -20,14 +20,17 @@ struct Prova
 {
     QStringList log;
     QStringList box;
+    QList<QMessageBox::StandardButton> predefiniti; // the button Enter would give, box by box
     QList<QMessageBox::StandardButton> risposte; // answers to give, in order; then OK / Yes
 };
 
 void collega(Backup& b, Prova& p)
 {
     b.log = [&p](const QString& r) { p.log << r; };
-    b.chiedi = [&p](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    b.chiedi = [&p](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
+                    QMessageBox::StandardButton predefinito) {
         p.box << text;
+        p.predefiniti << predefinito;
         if (!p.risposte.isEmpty())
             return p.risposte.takeFirst();
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
@@ -98,6 +101,8 @@ private slots:
         collega(ripristino, r);
         QVERIFY(ripristino.importa());
         QVERIFY(r.box.first().startsWith(QStringLiteral("Please insert backup file floppy disk \rOLD ARCHIVE DATA will be LOST!\rContinue?")));
+        // Enter alone keeps the archive: the restore question defaults to No.
+        QCOMPARE(r.predefiniti.first(), QMessageBox::No);
         QVERIFY(r.log.contains(QStringLiteral("Restoring file...")));
         QCOMPARE(r.log.last(), QStringLiteral("Operation completed."));
         QCOMPARE(ordini(dir), 1);
