@@ -4,6 +4,7 @@
 #include "data/VerificaDati.h"
 #include "print/StampaOrdine.h"
 #include "shell/Finestre.h"
+#include "shell/Lingua.h"
 #include "shell/IstanzaUnica.h"
 #include "shell/MessageBox.h"
 #include "shell/MessaggiCabinet.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
 
     Globali g;
     g.dataDir = dataDir;
+    // Italian until the settings say otherwise: the first-run window speaks it too.
+    impostaLinguaQt(g.gLingua);
     Finestre finestre(g);
     finestre.setAlTermine([] { QCoreApplication::quit(); });
 

@@ -85,6 +85,6 @@ demo data generator used for training.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${ORDIVO_PRIVATE_LIBDIR})
 # Not linked, only called: the mail program for "PDF", and Qt's own translations of its dialogs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qttranslations6-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   fonts-liberation2
   libreoffice-writer-nogui
+  qt6-translations-l10n
   cabextract gcab vsftpd python3-pyftpdlib poppler-utils xvfb
   clang-14 libclang-rt-14-dev curl
   dpkg-dev lintian desktop-file-utils appstream

@@ -492,7 +492,8 @@ void ComandiOrdine::annulla()
                                   "Order, choose the right order and press DELETE"));
         } else if (!MessageBox::ask(m_menu, m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
                                     m_g.testo(QStringLiteral("Le modifiche non saranno registrate! Continuare?"),
-                                              QStringLiteral("Modified data won't be saved! Do you want to continue?")))) {
+                                              QStringLiteral("Modified data won't be saved! Do you want to continue?")),
+                                    MessageBox::Predefinita::No)) {
             return;
         }
         try {

@@ -543,7 +543,8 @@ void OrdineInCorso::esci()
                                   "and press DELETE"));
         } else if (!MessageBox::ask(m_menu, m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
                                     m_g.testo(QStringLiteral("Le modifiche non saranno registrate! Uscire?"),
-                                              QStringLiteral("Modified data won't be saved! Do you want to exit?")))) {
+                                              QStringLiteral("Modified data won't be saved! Do you want to exit?")),
+                                    MessageBox::Predefinita::No)) {
             return;
         }
         try {

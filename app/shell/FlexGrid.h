@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QColor>
 #include <QHeaderView>
 #include <QStringList>
@@ -13,7 +15,10 @@ class FlexGridModel;
 // own text, background and text colour, and the grid has one current cell.
 //
 // Data lives in flat arrays behind a light model, so that a list of tens of thousands of rows
-// fills in one reset instead of one item per cell.
+// fills in one reset instead of one item per cell. A list read from the database can also be
+// shown straight from its rows: a cell becomes text only when it is painted or asked for.
+//
+// A cell whose text is wider than its column shows it whole in a tooltip, headings included.
 class FlexGrid : public QTableView
 {
     Q_OBJECT
@@ -30,6 +35,17 @@ public:
     // Replaces everything at once: headings (row 0) and data rows (rows 1 …). Cells take
     // `back` and the default text colour.
     void fill(const QStringList& headings, QVector<QString>&& cellsRowMajor, const QColor& back = Qt::white);
+    // The same from rows read from the database: data row r shows record r-1, column c its field c
+    // (fields beyond the headings are not shown, missing ones are empty). The records are shared,
+    // not copied.
+    void fillRecords(const QStringList& headings, const Recordset& records, const QColor& back = Qt::white);
+
+    // Column widths for `available` pixels: every column that can be shown whole is (a code, a
+    // province), the others share what is left in proportion to `weights`, never narrower than
+    // their heading where the room allows. Wide enough columns share any room to spare the same way.
+    void fitColumns(const QVector<int>& weights, int available);
+    // The width a column needs to show its heading and its texts whole (long lists: a sample).
+    int naturalWidth(int col) const;
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
@@ -97,6 +113,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     FlexGrid* m_grid;

@@ -5,13 +5,18 @@
 #include "shell/Finestre.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTranslator>
+
+#include <memory>
 
 static void caricaRisorse()
 {
@@ -110,6 +115,25 @@ void ImpostaLingua(Globali& g, const QString& scope)
         nomi = {QStringLiteral("frmZoom"), QStringLiteral("frmVisualizzaOrd")};
     for (const QString& nome : nomi)
         applicaTesti(g.finestre->riferisci(nome));
+}
+
+bool impostaLinguaQt(const QString& lingua)
+{
+    // One translator for the process, as QCoreApplication's list of translators is.
+    static std::unique_ptr<QTranslator> italiano;
+    if (lingua == QLatin1String("IN")) {
+        if (italiano)
+            QCoreApplication::removeTranslator(italiano.get());
+        return true;
+    }
+    if (!italiano) {
+        auto t = std::make_unique<QTranslator>();
+        if (!t->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            return false;
+        italiano = std::move(t);
+    }
+    // Installing it again only moves it to the front.
+    return QCoreApplication::installTranslator(italiano.get());
 }
 
 void avvisa(const Globali& g, QWidget* parent, const QString& italiano, const QString& english,

@@ -28,6 +28,11 @@ void applicaTesti(QWidget* finestra);
 // is created hidden first, so its own load steps run. Any other scope does nothing.
 void ImpostaLingua(Globali& g, const QString& scope);
 
+// Qt's own texts (message-box buttons, the print and file dialogs) in the program's language: Qt's
+// Italian translations for anything but "IN", none for English (Qt's own). Called wherever the
+// language is set. False when the Italian translations are not installed (Qt's English stays).
+bool impostaLinguaQt(const QString& lingua);
+
 // A message in the language in force, with the program title.
 void avvisa(const Globali& g, QWidget* parent, const QString& italiano, const QString& english,
             MessageBox::Icon icon = MessageBox::Information);

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QList>
 
@@ -36,7 +37,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const Q
                                              QMessageBox::StandardButton defaultButton)
 {
     State& s = state();
-    const Shown shown{icon, title, text, buttons};
+    const Shown shown{icon, title, text, buttons, defaultButton};
     s.history.append(shown);
     if (s.answerer)
         return s.answerer(shown);
@@ -47,10 +48,20 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, Icon icon, const Q
             return defaultButton;
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
     }
-    QMessageBox box(qtIcon(icon), title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const std::unique_ptr<QMessageBox> box = crea(parent, shown);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
+std::unique_ptr<QMessageBox> MessageBox::crea(QWidget* parent, const Shown& shown)
+{
+    auto box = std::make_unique<QMessageBox>(qtIcon(shown.icon), shown.title, shown.text, shown.buttons, parent);
+    if (shown.defaultButton != QMessageBox::NoButton) {
+        box->setDefaultButton(shown.defaultButton);
+        // The focus too, so that Space answers as Enter does.
+        if (QAbstractButton* b = box->button(shown.defaultButton))
+            b->setFocus();
+    }
+    return box;
 }
 
 void MessageBox::inform(QWidget* parent, Icon icon, const QString& title, const QString& text)
@@ -58,10 +69,10 @@ void MessageBox::inform(QWidget* parent, Icon icon, const QString& title, const 
     show(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool MessageBox::ask(QWidget* parent, const QString& title, const QString& text,
-                     QMessageBox::StandardButton defaultButton)
+bool MessageBox::ask(QWidget* parent, const QString& title, const QString& text, Predefinita predefinita)
 {
-    return show(parent, Question, title, text, QMessageBox::Yes | QMessageBox::No, defaultButton)
+    return show(parent, Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                predefinita == Predefinita::No ? QMessageBox::No : QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 

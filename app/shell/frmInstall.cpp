@@ -51,6 +51,7 @@ void frmInstall::inglese()
 {
     // For this window's life only: the settings keep their own language.
     m_g.gLingua = QStringLiteral("IN");
+    impostaLinguaQt(m_g.gLingua);
     ImpostaLingua(m_g, QStringLiteral("frmInstall"));
 }
 

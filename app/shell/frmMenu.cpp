@@ -88,6 +88,7 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     ui->frmMostraMenu->raise();
     setWindowTitle(QString());
     InizializzaGlobali();
+    impostaLinguaQt(m_g.gLingua);
     if (m_g.gLingua == QLatin1String("IN"))
         ImpostaLingua(m_g, QStringLiteral("tutti"));
     caricaload();

@@ -89,6 +89,7 @@ void frmSettaggi::mostraRiga(const Settaggi& s)
     ui->chkLingua_1->setChecked(inglese);
     ui->chkLingua_0->setChecked(!inglese);
     m_g.gLingua = inglese ? QStringLiteral("IN") : QStringLiteral("IT");
+    impostaLinguaQt(m_g.gLingua);
 }
 
 void frmSettaggi::mostraDescrizione(const QString& kind, const QString& testo)

@@ -738,7 +738,8 @@ void frmVisualizzaOrd::cmdCancella_Click()
     const QString n = numeroCorrente();
     if (!MessageBox::ask(this, titoloProgramma(),
                          m_g.testo(QStringLiteral("Procedere con la cancellazione dell'ordine N° ") + n + QStringLiteral(" !!"),
-                                   QStringLiteral("Do you want to proceed with deletion of order N° ") + n + QStringLiteral(" !!"))))
+                                   QStringLiteral("Do you want to proceed with deletion of order N° ") + n + QStringLiteral(" !!")),
+                         MessageBox::Predefinita::No))
         return;
     if (ordineInviato()) {
         avvisa(m_g, this, QStringLiteral("Operazione non consentita su un Ordine già inviato"),
@@ -770,7 +771,8 @@ void frmVisualizzaOrd::cmdInvia_Click()
         if (!MessageBox::ask(this, titoloProgramma(),
                              m_g.testo(QStringLiteral("Ordine già Inviato! Vuoi renderlo disponibile per un nuovo invio? "),
                                        QStringLiteral("Order already sent! Do you want to mark as available for a new "
-                                                      "sending operation? "))))
+                                                      "sending operation? ")),
+                             MessageBox::Predefinita::No))
             return;
         operazione(QStringLiteral("libera"));
     }

@@ -116,7 +116,10 @@ frmZoom::frmZoom(Globali& glob, QWidget* parent)
             conferma();
     });
     connect(grid, &FlexGrid::gotFocus, this, [this] { m_grigliaFocus = true; });
-    connect(grid, &FlexGrid::lostFocus, this, [this] { m_grigliaFocus = false; });
+    connect(grid, &FlexGrid::lostFocus, this, [this] {
+        m_grigliaFocus = false;
+        m_digitato.clear();
+    });
     connect(ui->txtCodice, &QLineEdit::returnPressed, this, &frmZoom::cerca);
 
     // Key state is gathered from every control of the dialog, whichever has the focus.
@@ -344,29 +347,18 @@ void frmZoom::RiempiGrigliaZoom(int column)
     const QStringList& titoli = g.gZoomTitoli;
     const int cols = int(titoli.size());
     const int n = rs.recordCount();
-    const int campi = std::min(cols, rs.fieldCount());
 
-    QVector<QString> celle(qsizetype(n) * cols);
-    const auto& righe = rs.rows();
-    for (int i = 0; i < n; ++i) {
-        const QVector<QVariant>& r = righe[i];
-        QString* out = celle.data() + qsizetype(i) * cols;
-        for (int c = 0; c < campi; ++c) {
-            const QVariant& v = r[c];
-            if (!v.isNull())
-                out[c] = v.toString();
-        }
-    }
     grid->setUpdatesEnabled(false);
-    grid->fill(titoli, std::move(celle));
+    // The grid reads the rows as it paints them: a long list costs no text per cell up front.
+    grid->fillRecords(titoli, rs);
 
-    // Widths in percent of what the grid shows, so the columns fill it without a horizontal bar.
+    // The columns share what the grid shows, without a horizontal bar: those that can be whole
+    // are, the others by the kind's percentages (what still does not fit shows in a tooltip).
     int larghezza = grid->width() - 2 * grid->frameWidth();
     const int visibili = (grid->height() - grid->horizontalHeader()->height()) / std::max(1, grid->rowHeightPx());
     if (n > visibili)
         larghezza -= grid->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < cols; ++c)
-        grid->setColWidth(c, static_cast<int>(larghezza * double(g.gZoomLarghezze.value(c)) / 100.0));
+    grid->fitColumns(g.gZoomLarghezze, larghezza);
 
     if (coloriRipetuti()) {
         const QString sorgente = g.gColoreSorgente.trimmed().toUpper();
@@ -520,6 +512,8 @@ bool frmZoom::eventFilter(QObject* watched, QEvent* event)
             tastoSu(ke->key(), ke->isAutoRepeat());
 
         if (watched == ui->flxGridZoom && event->type() == QEvent::KeyPress) {
+            if (digita(ke))
+                return true;
             switch (ke->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
@@ -545,6 +539,43 @@ bool frmZoom::eventFilter(QObject* watched, QEvent* event)
             return ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right || ke->key() == Qt::Key_Space;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool frmZoom::digita(const QKeyEvent* ke)
+{
+    // Letters typed on the list search it, as the search box and Enter do: those typed in one go
+    // (less than a second apart) make the start searched for, Backspace takes the last one back.
+    constexpr qint64 kPausa = 1000;
+    if (coloriRipetuti())
+        return false;
+    bool nuova = false;
+    if (ke->key() == Qt::Key_Backspace && !m_digitato.isEmpty()) {
+        m_digitato.chop(1);
+    } else {
+        const QString t = ke->text();
+        bool lettere = !t.isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        for (const QChar ch : t)
+            lettere = lettere && ch.isPrint() && !ch.isSpace(); // Space orders the list
+        if (!lettere) {
+            m_digitato.clear();
+            return false;
+        }
+        if (!m_ultimoTasto.isValid() || m_ultimoTasto.elapsed() > kPausa)
+            m_digitato.clear();
+        nuova = m_digitato.isEmpty();
+        m_digitato += t;
+    }
+    // Every search flips the order; the letters of one go are one search, in one order.
+    if (nuova)
+        m_ordineDigitato = g.gOrdineAsc;
+    else
+        g.gOrdineAsc = m_ordineDigitato;
+    m_ultimoTasto.start();
+    ui->txtCodice->setText(m_digitato);
+    cerca();
+    // The box keeps what was typed, not the text of the row found.
+    ui->txtCodice->setText(m_digitato);
+    return true;
 }
 
 void frmZoom::keyPressEvent(QKeyEvent* event)

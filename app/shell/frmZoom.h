@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPoint>
 #include <QSet>
@@ -10,6 +11,7 @@
 
 struct Globali;
 class FlexGrid;
+class QKeyEvent;
 class QTimer;
 
 namespace Ui {
@@ -88,6 +90,7 @@ private:
     QString tipoRicerca(bool perRicerca) const;
     void tastoGiu(int key, bool autoRepeat);
     void tastoSu(int key, bool autoRepeat);
+    bool digita(const QKeyEvent* ke);
 
     Globali& g;
     std::unique_ptr<Ui::frmZoom> ui;
@@ -107,6 +110,10 @@ private:
     // two ticks still act, once each).
     QSet<int> m_tastiGiu;
     QHash<int, int> m_tastiPremuti;
+    // Letters typed on the list, searched for as they come.
+    QString m_digitato;
+    QElapsedTimer m_ultimoTasto;
+    bool m_ordineDigitato = false; // the order direction before the first letter
     QPoint m_trascina;
     bool m_trascinando = false;
 };

@@ -117,6 +117,8 @@ QMessageBox::StandardButton Backup::box(MessageBox::Icon icon, const QString& it
                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton predefinito)
 {
     const QString& text = m_inglese ? english : italiano;
+    if (predefinito == QMessageBox::NoButton)
+        predefinito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     if (chiedi)
         return chiedi(icon, text, buttons, predefinito);
     return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,

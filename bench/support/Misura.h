@@ -19,9 +19,10 @@ inline double mediana(std::vector<double> v)
 // `op` returns a count that shows the work was really done (rows read, a result); `etichetta`
 // names it in the printed line, `decimali` sets the precision of the times. With `primaInclusa`
 // the first run is timed as well (it pays for opening files and filling caches) and must meet
-// the target too. Returns whether the target was met.
+// the target too. Returns whether the target was met; `medianaMs` receives the median.
 inline bool misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op,
-                   const char* etichetta, int larghezza, int decimali, bool primaInclusa = false)
+                   const char* etichetta, int larghezza, int decimali, bool primaInclusa = false,
+                   double* medianaMs = nullptr)
 {
     std::vector<double> tempi;
     int conteggio = 0;
@@ -36,6 +37,8 @@ inline bool misura(const char* nome, int volte, double obiettivoMs, const std::f
         tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     const double m = mediana(tempi);
+    if (medianaMs)
+        *medianaMs = m;
     const bool ok = m < obiettivoMs && (!primaInclusa || prima < obiettivoMs);
     char primo[48] = "";
     if (primaInclusa)

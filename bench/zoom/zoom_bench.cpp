@@ -1,6 +1,7 @@
 // bench_zoom DATADIR: times opening the customer lookup of agent 001 on the Anagrafica.mdb in DATADIR
 // (made by ordivo-demo --scale 26, about 50,000 customers) until its grid is filled and painted,
-// and the re-ordering by a heading click. Medians of several runs.
+// and the re-ordering by a heading click. Medians of several runs; the line
+// `lookup-customers-50k: N ms` is the one with a target (exit status 1 when it is missed).
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "shell/FlexGrid.h"
@@ -20,10 +21,14 @@
 
 namespace {
 
-void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
+double misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
 {
-    banco::misura(nome, volte, obiettivoMs, op, "rows", 48, 1);
+    double m = 0;
+    banco::misura(nome, volte, obiettivoMs, op, "rows", 48, 1, false, &m);
+    return m;
 }
+
+constexpr double kObiettivoMs = 80;
 
 } // namespace
 
@@ -50,12 +55,14 @@ int main(int argc, char** argv)
         dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
         return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
     });
-    misura("customer lookup: open, filled and painted", 7, 300, [&] {
+    int righe = 0;
+    const double aperta = misura("customer lookup: open, filled and painted", 9, kObiettivoMs, [&] {
         frmZoom dlg(g);
         dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
         dlg.show();
         const QPixmap shot = dlg.grab();
-        return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
+        righe = dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
+        return righe;
     });
     {
         frmZoom dlg(g);
@@ -73,5 +80,10 @@ int main(int argc, char** argv)
             return grid->row();
         });
     }
-    return 0;
+    std::printf("lookup-customers-%dk: %.1f ms\n", (righe + 500) / 1000, aperta);
+    if (righe < 50000) {
+        std::fprintf(stderr, "the lookup listed %d customers, expected about 50,300\n", righe);
+        return 1;
+    }
+    return aperta < kObiettivoMs ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // The master data: lookups, descriptions, prices, sizes, customer data, the first-run reduction of
 // the agents, and the demo data delivered with the program.
 #include "data/Anagrafica.h"
+#include "data/CopiaLavoro.h"
 #include "data/Database.h"
+#include "data/Ordini.h"
+#include "data/RegistraOrdine.h"
 
 #include "TestFolder.h"
 
@@ -659,6 +662,57 @@ private slots:
         QStringList listini = colonna(g.gRsZoom, 0);
         listini.sort();
         QCOMPARE(listini, (QStringList{"0001", "0002", "0006"}));
+    }
+
+    // The demo is data the program accepts: its codes are in the forms the program writes (a colour
+    // typed as "14" is the demo's "000014"), and every demo order passes the order check unchanged.
+    void demoOrdiniAccettati()
+    {
+        QFile::remove(g.fileAnagrafica());
+        QFile::remove(g.fileOrdini());
+        QProcess p;
+        p.start(demo(), {QStringLiteral("--out"), g.fileAnagrafica(), QStringLiteral("--ordini"), g.fileOrdini()});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+
+        {
+            Database anag(g.fileAnagrafica(), Database::Mode::ReadOnly);
+            const Recordset colori = anag.query(QStringLiteral("SELECT DISTINCT colore FROM Colori"));
+            QVERIFY(colori.recordCount() > 10);
+            for (int r = 0; r < colori.recordCount(); ++r)
+                QCOMPARE(normalizzaColore(colori.at(r, 0).toString()), colori.at(r, 0).toString());
+            const QString articolo = anag.scalar(QStringLiteral(
+                "SELECT IdArticolo FROM VariantiTessuti WHERE IdDitta = '01' AND IdStagione = 'PE27'"
+                " AND IdVariante = '000014' LIMIT 1")).toString();
+            QVERIFY(!articolo.isEmpty());
+            g.gAgente = QStringLiteral("001");
+            QCOMPARE(descrizioneColore(g, articolo, normalizzaColore(QStringLiteral("14"))), std::optional<QString>(QStringLiteral("ROSSO")));
+        }
+
+        Database ord(g.fileOrdini(), Database::Mode::ReadOnly);
+        const Recordset righe = ord.query(QStringLiteral("SELECT NETC_COLORE, NETC_PROGRESSIVO FROM ORDNETC"));
+        QVERIFY(righe.recordCount() > 1000);
+        for (int r = 0; r < righe.recordCount(); ++r) {
+            QCOMPARE(normalizzaColore(righe.at(r, 0).toString()), righe.at(r, 0).toString());
+            QCOMPARE(righe.at(r, 1).toString().size(), 4);
+        }
+        const Recordset ordini = ord.query(QStringLiteral(
+            "SELECT NETT_RIFORDINE, NETT_DATARIFORDINE, Ditta, NETT_STAGIONE, ORDNETT_AGENTE, ORDNETT_LISTINO, NETT_CLIENTE"
+            " FROM ORDNETT ORDER BY NETT_RIFORDINE"));
+        QCOMPARE(ordini.recordCount(), 300);
+        for (int r = 0; r < ordini.recordCount(); ++r) {
+            g.gDitta = ordini.at(r, 2).toString();
+            g.gStagione = ordini.at(r, 3).toString();
+            g.gAgente = ordini.at(r, 4).toString();
+            g.gListino = ordini.at(r, 5).toString();
+            g.gCliente = ordini.at(r, 6).toString();
+            const QString data = NumeroAData(ordini.at(r, 1).toString()).toString(QStringLiteral("dd/MM/yyyy"));
+            const EsitoCopia copia = CaricaOrdine(g, ordini.at(r, 0).toString(), data, data);
+            QVERIFY2(copia.ok && copia.righe > 0, qPrintable(ordini.at(r, 0).toString()));
+            const EsitoControllo e = ControllaOrdine(g);
+            QVERIFY2(e.ok, qPrintable(ordini.at(r, 0).toString() + QLatin1Char(' ') + e.messaggio));
+            QCOMPARE(e.corrette, 0);
+        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPushButton>
 
 namespace {
 
@@ -230,14 +231,20 @@ private slots:
         seleziona(w, numero);
         const int righePrima = conta(a, "ORDNETC", numero);
         MessageBox::clearHistory();
-        MessageBox::setAnswerer([risposta](const MessageBox::Shown& s) {
-            if (s.buttons & QMessageBox::Yes)
+        QList<QMessageBox::StandardButton> predefiniti;
+        MessageBox::setAnswerer([risposta, &predefiniti](const MessageBox::Shown& s) {
+            if (s.buttons & QMessageBox::Yes) {
+                predefiniti << s.defaultButton;
                 return risposta ? QMessageBox::Yes : QMessageBox::No;
+            }
             return QMessageBox::Ok;
         });
         clic(trova(w, comando.toLatin1().constData()));
         MessageBox::setAnswerer({});
         QCOMPARE(testiMostrati(), testi);
+        // Deleting, and sending a sent order again, are never what a reflex Enter does.
+        for (const QMessageBox::StandardButton b : predefiniti)
+            QCOMPARE(b, QMessageBox::No);
         QCOMPARE(statoDb(a, numero), stato);
         const int attese = stato == QLatin1String("-") ? 0 : 1;
         QCOMPARE(conta(a, "ORDNETT", numero), attese);
@@ -253,6 +260,40 @@ private slots:
                  4 - (stato == QLatin1String("-") ? righePrima : 0));
     }
 
+    // The delete question as the agent sees it: Qt's buttons in Italian, "No" the default and
+    // focused, so a reflex Enter keeps the order.
+    void domandaDiCancellazione()
+    {
+        Ambiente a;
+        a.configurata();
+        treOrdini(a);
+        frmVisualizzaOrd* w = apri(a, "flbMostra");
+        seleziona(w, QStringLiteral("000003"));
+        QString si, no;
+        bool predefinitoNo = false, fuocoSuNo = false;
+        MessageBox::setAnswerer([&](const MessageBox::Shown& s) {
+            const std::unique_ptr<QMessageBox> box = MessageBox::crea(w, s);
+            box->show();
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box.get()))
+                return QMessageBox::Yes; // shows up as a failure below
+            si = box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&'));
+            no = box->button(QMessageBox::No)->text().remove(QLatin1Char('&'));
+            predefinitoNo = box->defaultButton() == box->button(QMessageBox::No);
+            fuocoSuNo = box->focusWidget() == box->button(QMessageBox::No);
+            fotografa(box.get(), QStringLiteral("firstday-question-it"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return static_cast<QMessageBox::StandardButton>(box->result());
+        });
+        clic(trova(w, "cmdCancella"));
+        MessageBox::setAnswerer({});
+        QCOMPARE(si, QStringLiteral("Sì"));
+        QCOMPARE(no, QStringLiteral("No"));
+        QVERIFY(predefinitoNo);
+        QVERIFY(fuocoSuNo);
+        QCOMPARE(statoDb(a, QStringLiteral("000003")), QStringLiteral("10"));
+    }
+
     void messaggiInglesi()
     {
         Ambiente a;
@@ -263,8 +304,12 @@ private slots:
         QCOMPARE(lista(w)->textMatrix(0, 4), QStringLiteral("State"));
         seleziona(w, QStringLiteral("000001"));
         MessageBox::clearHistory();
+        MessageBox::setAnswerer([](const MessageBox::Shown& s) {
+            return s.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
         clic(trova(w, "cmdSospendi"));
         clic(trova(w, "cmdCancella"));
+        MessageBox::setAnswerer({});
         QCOMPARE(testiMostrati(), (QStringList{QStringLiteral("Operation not allowed on an already sent order"),
                                                QStringLiteral("Do you want to proceed with deletion of order N° 000001 !!"),
                                                QStringLiteral("Operation not allowed on an already sent Order")}));
@@ -281,6 +326,7 @@ private slots:
         frmVisualizzaOrd* w = apri(a, "flbMostra");
         seleziona(w, QStringLiteral("000003"));
         MessageBox::clearHistory();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         clic(trova(w, "cmdCancella"));
         QCOMPARE(conta(a, "ORDNETT", QStringLiteral("000003")), 1);
         QCOMPARE(conta(a, "ORDNETC", QStringLiteral("000003")), 1);

@@ -20,8 +20,8 @@ struct Prova
 {
     QStringList log;
     QStringList box;
+    QList<QMessageBox::StandardButton> predefiniti; // the button Enter would give, box by box
     QList<QMessageBox::StandardButton> risposte; // answers to give, in order; then OK / Yes
-    QList<QMessageBox::StandardButton> predefiniti; // the button Enter would press, box by box
 };
 
 void collega(Backup& b, Prova& p)
@@ -103,6 +103,8 @@ private slots:
         QVERIFY(r.box.first().startsWith(QStringLiteral("Please insert backup file floppy disk \rOLD ARCHIVE DATA will be LOST!\r"
                                                         "The backup copy of ")));
         QVERIFY(r.box.first().endsWith(QStringLiteral(" (") + medium + QStringLiteral("/Ordini.cab) will be restored.\rContinue?")));
+        // Enter alone keeps the archive: the restore question defaults to No.
+        QCOMPARE(r.predefiniti.first(), QMessageBox::No);
         QVERIFY(r.log.contains(QStringLiteral("Restoring file...")));
         QCOMPARE(r.log.last(), QStringLiteral("Operation completed."));
         QCOMPARE(ordini(dir), 1);

@@ -6,6 +6,7 @@
 #include "tst_shell_ambiente.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -127,6 +128,45 @@ private slots:
         MessageBox::clearHistory();
         clic(trova(menu, "cmdSalvaSettaggi"));
         QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Before saving the settings please select aq valid Agent")});
+    }
+
+    // Qt's own texts follow the program's language: the settings at start, the first-run window's
+    // English button, and back.
+    void testiDiQt()
+    {
+        auto bottoni = [] {
+            MessageBox::Shown s{MessageBox::Question, QStringLiteral("Ordivo"), QStringLiteral("?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+            const std::unique_ptr<QMessageBox> box = MessageBox::crea(nullptr, s);
+            return box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&')) + QLatin1Char('/')
+                + box->button(QMessageBox::No)->text().remove(QLatin1Char('&'));
+        };
+        {
+            Ambiente a;
+            a.configurata();
+            a.finestre->menu();
+            QCOMPARE(bottoni(), QStringLiteral("Sì/No"));
+            // The print and file dialogs too.
+            QCOMPARE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Anteprima di stampa"));
+            QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
+        }
+        {
+            Ambiente a;
+            a.configurata(QStringLiteral("IN"));
+            a.finestre->menu();
+            QCOMPARE(bottoni(), QStringLiteral("Yes/No"));
+            QCOMPARE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Print Preview"));
+        }
+        {
+            Ambiente a;
+            a.finestre->menu();
+            QWidget* install = a.finestre->caricata(QStringLiteral("frmInstall"));
+            QVERIFY(impostaLinguaQt(QStringLiteral("IT")));
+            QCOMPARE(bottoni(), QStringLiteral("Sì/No"));
+            clic(trova(install, "cmdLingua"));
+            QCOMPARE(bottoni(), QStringLiteral("Yes/No"));
+        }
+        QVERIFY(impostaLinguaQt(QStringLiteral("IT")));
     }
 
     void ambiti_data()

@@ -487,6 +487,7 @@ private slots:
                  salvato ? QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra "
                                           "Ordine, selezionare l'ordine e premere CANCELLA")
                          : QStringLiteral("Le modifiche non saranno registrate! Uscire?"));
+        QCOMPARE(MessageBox::history().first().defaultButton, salvato ? QMessageBox::Ok : QMessageBox::No);
         QCOMPARE(b.corpo->isVisible(), !risposta);
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")),
                  QStringList{risposta ? "0" : "1"});

@@ -7,11 +7,16 @@
 #include "shell/FlexGrid.h"
 #include "shell/frmZoom.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QThread>
+#include <QToolTip>
 
 #include <memory>
 
@@ -131,9 +136,14 @@ private slots:
         QVERIFY(a.txt->isVisible());
         QVERIFY(!a.dlg->findChild<QRadioButton*>(QStringLiteral("Option1"))->isVisible());
         QVERIFY(!a.dlg->findChild<QLabel*>(QStringLiteral("Label2"))->isVisible());
-        // Widths follow the percentages of the kind (8, 35, 30 …).
-        QVERIFY(a.grid->colWidth(1) > 4 * a.grid->colWidth(0));
+        // Everything fits here: the room to spare goes by the kind's percentages (8, 35, 30 …).
+        QVERIFY(a.grid->colWidth(1) > a.grid->colWidth(0));
         QVERIFY(a.grid->colWidth(1) > a.grid->colWidth(2));
+        int somma = 0;
+        for (int col = 0; col < a.grid->cols(); ++col)
+            somma += a.grid->colWidth(col);
+        QVERIFY(somma <= a.grid->viewport()->width());
+        QVERIFY(somma >= a.grid->viewport()->width() - a.grid->cols());
         QCOMPARE(a.dlg->size(), QSize(602, 400)); // 9025 x 6000 twips
     }
 
@@ -232,6 +242,98 @@ private slots:
             QCOMPARE(a.txt->text(), a.grid->textMatrix(1, colonnaRicerca));
         }
         QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // Letters typed on the list search its current column as the search box and Enter would;
+    // the list keeps the focus, so Enter then confirms the customer found.
+    void lettereSullaListaCercano()
+    {
+        Cartella c;
+        Aperto a = apriClienti(c.g);
+        QTest::keyClick(a.grid, Qt::Key_Right);
+        QTRY_COMPARE(a.dlg->colonnaCorrente(), 1);
+        QTest::keyClicks(a.grid, QStringLiteral("ro"));
+        QCOMPARE(colonna(a.grid, 1), (QStringList{"Rossi Abbigliamento", "Romano Boutique"}));
+        QCOMPARE(a.txt->text(), QStringLiteral("ro"));
+        QVERIFY(a.grid->hasFocus());
+        QCOMPARE(evidenziate(a.grid), 1);
+        // Backspace takes a letter back; none left lists everything again.
+        QTest::keyClick(a.grid, Qt::Key_Backspace);
+        QCOMPARE(a.txt->text(), QStringLiteral("r"));
+        QCOMPARE(colonna(a.grid, 1), (QStringList{"Rossi Abbigliamento", "Romano Boutique"}));
+        QTest::keyClick(a.grid, Qt::Key_Backspace);
+        QCOMPARE(a.grid->rows(), 7);
+        QTest::keyClicks(a.grid, QStringLiteral("D'a"));
+        QCOMPARE(colonna(a.grid, 1), QStringList{"D'Amico Sport"});
+        QTest::keyClick(a.grid, Qt::Key_Return);
+        QVERIFY(a.dlg->confermato());
+        QCOMPARE(c.g.gValoreZoom, QStringLiteral("C002"));
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // On the demo's customers: codes, provinces, states and headings whole, the columns within the
+    // grid, and a name still too long for its column whole in a tooltip.
+    void colonneIntere_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::newRow("it") << "IT";
+        QTest::newRow("en") << "IN";
+    }
+    void colonneIntere()
+    {
+        QFETCH(QString, lingua);
+        Cartella c;
+        QFile::remove(c.anagrafica());
+        QCOMPARE(QProcess::execute(testsupport::buildDir() + QStringLiteral("/bin/ordivo-demo"),
+                                   {QStringLiteral("--out"), c.anagrafica()}),
+                 0);
+        c.g.gDitta = QStringLiteral("01");
+        c.g.gAgente = QStringLiteral("001");
+        c.g.gLingua = lingua;
+        Aperto a = apriClienti(c.g);
+        FlexGrid* grid = a.grid;
+        QVERIFY(grid->rows() > 200);
+        const QFontMetrics fm(grid->font());
+        QFont grassetto = grid->horizontalHeader()->font();
+        grassetto.setBold(true);
+        const QFontMetrics fmTesta(grassetto);
+        int somma = 0;
+        for (int col = 0; col < grid->cols(); ++col) {
+            QVERIFY2(fmTesta.horizontalAdvance(grid->textMatrix(0, col)) + 10 <= grid->colWidth(col),
+                     qPrintable(grid->textMatrix(0, col)));
+            somma += grid->colWidth(col);
+        }
+        QVERIFY(somma <= grid->viewport()->width());
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        for (int r = 1; r < grid->rows(); ++r)
+            for (int col : {0, 4, 5})
+                QVERIFY2(fm.horizontalAdvance(grid->textMatrix(r, col)) + 6 <= grid->colWidth(col),
+                         qPrintable(grid->textMatrix(r, col)));
+        QVERIFY(QFile(cartellaSchermate()).exists());
+        QVERIFY(a.dlg->grab().save(cartellaSchermate() + QStringLiteral("/firstday-lookup-clienti-")
+                                   + (lingua == QLatin1String("IN") ? QStringLiteral("en") : QStringLiteral("it"))
+                                   + QStringLiteral(".png")));
+
+        // The first text cut short, shown whole in a tooltip; a code needs none.
+        int riga = -1, col = 1;
+        for (int r = 1; r < grid->rows() && riga < 0; ++r)
+            for (col = 1; col <= 3; ++col)
+                if (fm.horizontalAdvance(grid->textMatrix(r, col)) + 6 > grid->colWidth(col)) {
+                    riga = r;
+                    break;
+                }
+        QVERIFY(riga > 0);
+        grid->setTopRow(riga);
+        auto suggerimento = [&](int r, int cl) {
+            const QRect cella = grid->visualRect(grid->model()->index(r - 1, cl));
+            QHelpEvent e(QEvent::ToolTip, cella.center(), grid->viewport()->mapToGlobal(cella.center()));
+            QApplication::sendEvent(grid->viewport(), &e);
+        };
+        suggerimento(riga, 0);
+        QTest::qWait(50);
+        QVERIFY(QToolTip::text() != grid->textMatrix(riga, 0));
+        suggerimento(riga, col);
+        QTRY_COMPARE(QToolTip::text(), grid->textMatrix(riga, col));
     }
 
     void escLasciaInvariatoIlChiamante()

@@ -62,6 +62,64 @@ private slots:
         QCOMPARE(grid.row(), 0);
     }
 
+    // Rows read from the database are shown as they are, read only when asked for; a changed cell
+    // keeps its change, and a change of shape keeps everything.
+    void righeDalDatabase()
+    {
+        FlexGrid grid;
+        const Recordset rs({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("in piu")},
+                           {{QStringLiteral("1"), QVariant(), QStringLiteral("x")},
+                            {QStringLiteral("2"), QStringLiteral("due"), QStringLiteral("y")}});
+        grid.fillRecords({QStringLiteral("A"), QStringLiteral("B")}, rs);
+        QCOMPARE(grid.rows(), 3);
+        QCOMPARE(grid.cols(), 2);
+        QCOMPARE(grid.row(), 1);
+        QCOMPARE(grid.textMatrix(1, 1), QString()); // null reads as empty
+        QCOMPARE(grid.textMatrix(2, 1), QStringLiteral("due"));
+        QCOMPARE(grid.model()->data(grid.model()->index(1, 0)).toString(), QStringLiteral("2"));
+        grid.setTextMatrix(1, 1, QStringLiteral("uno"));
+        QCOMPARE(grid.textMatrix(1, 1), QStringLiteral("uno"));
+        QCOMPARE(rs.at(0, 1), QVariant()); // the records themselves are untouched
+        grid.setCols(3);
+        QCOMPARE(grid.textMatrix(1, 1), QStringLiteral("uno"));
+        QCOMPARE(grid.textMatrix(2, 0), QStringLiteral("2"));
+        QVERIFY(grid.textMatrix(2, 2).isEmpty());
+        // A field beyond the headings is not shown.
+        grid.fillRecords({QStringLiteral("A")}, rs);
+        QCOMPARE(grid.textMatrix(1, 0), QStringLiteral("1"));
+        QVERIFY(grid.textMatrix(1, 1).isEmpty());
+    }
+
+    // Columns for a given room: what can be whole is, the rest shares by weight, the total is the
+    // room given.
+    void colonneAdatte_data()
+    {
+        QTest::addColumn<int>("spazio");
+        QTest::addColumn<bool>("tutteIntere");
+        QTest::newRow("room for all") << 2000 << true;
+        QTest::newRow("a name too long") << 400 << false;
+    }
+    void colonneAdatte()
+    {
+        QFETCH(int, spazio);
+        QFETCH(bool, tutteIntere);
+        FlexGrid grid;
+        const QString lungo = QStringLiteral("L'ANGOLO DELLA MODA DI SANT'AGATA DI MILITELLO S.N.C.");
+        grid.fill({QStringLiteral("Codice"), QStringLiteral("Ragione Sociale"), QStringLiteral("Prov")},
+                  {QStringLiteral("100001"), lungo, QStringLiteral("MI"), QStringLiteral("100002"),
+                   QStringLiteral("ROSSI"), QStringLiteral("ME")});
+        grid.fitColumns({8, 80, 5}, spazio);
+        QCOMPARE(grid.colWidth(0) + grid.colWidth(1) + grid.colWidth(2), spazio);
+        QVERIFY(grid.colWidth(0) >= grid.naturalWidth(0));
+        QVERIFY(grid.colWidth(2) >= grid.naturalWidth(2));
+        QCOMPARE(grid.colWidth(1) >= grid.naturalWidth(1), tutteIntere);
+        const QFontMetrics fm(grid.font());
+        QVERIFY(grid.naturalWidth(1) > fm.horizontalAdvance(lungo));
+        QVERIFY(grid.naturalWidth(0) > fm.horizontalAdvance(QStringLiteral("100001")));
+        if (tutteIntere) // the room to spare goes mostly to the heavy column
+            QVERIFY(grid.colWidth(1) - grid.naturalWidth(1) > grid.colWidth(0) - grid.naturalWidth(0));
+    }
+
     void pressioni()
     {
         FlexGrid grid;

@@ -14,6 +14,10 @@
 // order database (made from ordini.sql when missing) and makes that agent the installation's: sent,
 // suspended and still-to-send orders from July to November 2026, articles of every size type, notes.
 // --orders N sets how many (default 300 times the scale); rows per order are 1 to 39, about 20.
+//
+// Codes are written as the program writes them (colours "000014", row progressives "0001"), and
+// the orders hold only colours and sizes their articles are made in this season, with the master
+// data's descriptions and the list's prices: the program's own order check accepts them unchanged.
 #include "OrdivoVersion.h"
 
 #include <sqlite3.h>
@@ -297,15 +301,15 @@ struct Colore
     const char* nome;
 };
 const Colore kColori[] = {
-    {"001", "BIANCO"},        {"002", "PANNA"},       {"003", "NERO"},         {"004", "BLU NAVY"},
-    {"005", "BLU ROYAL"},     {"006", "AZZURRO"},     {"007", "CELESTE"},      {"008", "GRIGIO MELANGE"},
-    {"009", "GRIGIO ANTRACITE"}, {"010", "BEIGE"},    {"011", "CAMMELLO"},     {"012", "MARRONE"},
-    {"013", "TESTA DI MORO"}, {"014", "ROSSO"},       {"015", "BORDEAUX"},     {"016", "ROSA ANTICO"},
-    {"017", "FUCSIA"},        {"018", "VERDE BOSCO"}, {"019", "VERDE SALVIA"}, {"020", "OLIVA"},
-    {"021", "SENAPE"},        {"022", "GIALLO"},      {"023", "ARANCIO"},      {"024", "CORALLO"},
-    {"025", "LILLA"},         {"026", "VIOLA"},       {"027", "TORTORA"},      {"028", "SABBIA"},
-    {"029", "PETROLIO"},      {"030", "TURCHESE"},    {"031", "ÉCRU"},         {"032", "AVORIO"},
-    {"033", "JEANS CHIARO"},  {"034", "JEANS SCURO"}, {"035", "RIGATO BLU/BIANCO"}, {"036", "QUADRI SCOZZESI"},
+    {"000001", "BIANCO"},        {"000002", "PANNA"},       {"000003", "NERO"},         {"000004", "BLU NAVY"},
+    {"000005", "BLU ROYAL"},     {"000006", "AZZURRO"},     {"000007", "CELESTE"},      {"000008", "GRIGIO MELANGE"},
+    {"000009", "GRIGIO ANTRACITE"}, {"000010", "BEIGE"},    {"000011", "CAMMELLO"},     {"000012", "MARRONE"},
+    {"000013", "TESTA DI MORO"}, {"000014", "ROSSO"},       {"000015", "BORDEAUX"},     {"000016", "ROSA ANTICO"},
+    {"000017", "FUCSIA"},        {"000018", "VERDE BOSCO"}, {"000019", "VERDE SALVIA"}, {"000020", "OLIVA"},
+    {"000021", "SENAPE"},        {"000022", "GIALLO"},      {"000023", "ARANCIO"},      {"000024", "CORALLO"},
+    {"000025", "LILLA"},         {"000026", "VIOLA"},       {"000027", "TORTORA"},      {"000028", "SABBIA"},
+    {"000029", "PETROLIO"},      {"000030", "TURCHESE"},    {"000031", "ÉCRU"},         {"000032", "AVORIO"},
+    {"000033", "JEANS CHIARO"},  {"000034", "JEANS SCURO"}, {"000035", "RIGATO BLU/BIANCO"}, {"000036", "QUADRI SCOZZESI"},
 };
 
 struct TipoTaglia
@@ -655,9 +659,9 @@ long long giorni(int y, int m, int d)
 struct ArticoloOrdine
 {
     std::string codice, descrizione;
-    int taglie = 0;
+    std::vector<int> taglie; // positions (0-based) of the sizes made
     double prezzo = 0;
-    std::vector<std::pair<std::string, std::string>> colori;
+    std::vector<std::pair<std::string, std::string>> colori; // made this season
 };
 
 struct ClienteOrdine
@@ -684,23 +688,37 @@ std::vector<std::vector<std::string>> righe(sqlite3* db, const std::string& sql)
 
 void generaOrdini(sqlite3* anagrafica, const std::string& ordiniPath, int quanti)
 {
-    // What agent 001 sells this season, at the prices of his first list.
+    // What agent 001 sells this season, at the prices of his first list: only the colours and
+    // sizes the article is made in, so that every row passes the program's own order check.
     std::vector<ArticoloOrdine> articoli;
     {
         std::string conta = "(";
         for (int k = 1; k <= 20; ++k)
             conta += std::string(k > 1 ? " + " : "") + "(t.TAGLIA" + std::to_string(k) + " IS NOT NULL)";
         conta += ")";
+        std::string limiti;
+        for (int k = 1; k <= 20; ++k)
+            limiti += std::string(k > 1 ? ", " : "") + "TG" + std::to_string(k);
         for (const auto& r : righe(anagrafica,
                                    "SELECT a.articolo, a.descrizione, " + conta + ", l.PrezzoEuro FROM articoli a "
                                    "JOIN Taglie t ON t.DITTA = a.ditta AND t.TIPOTAG = a.TipoTaglia "
                                    "JOIN Listini l ON l.articolo = a.articolo AND l.ditta = a.ditta AND l.stagione = a.stagione "
-                                   "AND l.Listino = '0001' WHERE a.ditta = '01' AND a.stagione = 'PE27' ORDER BY a.articolo"))
-            articoli.push_back({r[0], r[1], std::atoi(r[2].c_str()), std::atof(r[3].c_str()), {}});
-        for (ArticoloOrdine& a : articoli)
-            for (const auto& c : righe(anagrafica, "SELECT colore, \"desc\" FROM Colori WHERE Ditta = '01' AND Articolo = '"
-                                                       + a.codice + "' ORDER BY colore"))
+                                   "AND l.Listino = '0001' WHERE a.ditta = '01' AND a.stagione = 'PE27' ORDER BY a.articolo")) {
+            ArticoloOrdine a{r[0], r[1], {}, std::atof(r[3].c_str()), {}};
+            const int nTaglie = std::atoi(r[2].c_str());
+            const auto limite = righe(anagrafica, "SELECT " + limiti + " FROM ArticoliTaglie WHERE DITTA = '01' AND ARTICOLO = '"
+                                                      + a.codice + "'");
+            for (int t = 0; t < nTaglie; ++t)
+                if (limite.empty() || std::atoi(limite[0][static_cast<std::size_t>(t)].c_str()) != 0)
+                    a.taglie.push_back(t);
+            for (const auto& c : righe(anagrafica,
+                                       "SELECT c.colore, c.\"desc\" FROM VariantiTessuti v JOIN Colori c ON c.Colore = v.IdVariante "
+                                       "AND c.Articolo = v.IdArticolo AND c.Ditta = v.IdDitta WHERE v.IdDitta = '01' "
+                                       "AND v.IdArticolo = '" + a.codice + "' AND v.IdStagione = 'PE27' ORDER BY c.colore"))
                 a.colori.emplace_back(c[0], c[1]);
+            if (!a.taglie.empty() && !a.colori.empty())
+                articoli.push_back(std::move(a));
+        }
     }
     std::vector<ClienteOrdine> clienti;
     for (const auto& r : righe(anagrafica, "SELECT conto, ragionesociale, CodPagamento FROM clienti WHERE ditta = '01' "
@@ -772,22 +790,23 @@ void generaOrdini(sqlite3* anagrafica, const std::string& ordiniPath, int quanti
         const int nRighe = r.tra(1, 39);
         for (int k = 1; k <= nRighe; ++k) {
             const ArticoloOrdine& a = articoli[static_cast<std::size_t>(r.sotto(static_cast<int>(articoli.size())))];
-            const auto& colore = a.colori.empty() ? std::pair<std::string, std::string>{"000001", ""}
-                                                  : a.colori[static_cast<std::size_t>(r.sotto(static_cast<int>(a.colori.size())))];
-            riga << "01" << c.conto << "PE27" << numero << data << zeri(k, 3) << a.codice << colore.first << dataConsegna;
+            const auto& colore = a.colori[static_cast<std::size_t>(r.sotto(static_cast<int>(a.colori.size())))];
+            riga << "01" << c.conto << "PE27" << numero << data << zeri(k, 4) << a.codice << colore.first << dataConsegna;
+            // Every row orders something, in sizes the article is made in.
+            const int sempre = a.taglie[static_cast<std::size_t>(r.sotto(static_cast<int>(a.taglie.size())))];
             int totale = 0;
+            std::size_t prossima = 0;
             for (int t = 0; t < 20; ++t) {
-                if (t < a.taglie && r.probabile(70)) {
+                const bool fatta = prossima < a.taglie.size() && a.taglie[prossima] == t;
+                if (fatta)
+                    ++prossima;
+                if (fatta && (t == sempre || r.probabile(70))) {
                     const int q = r.tra(1, 12);
                     totale += q;
                     riga << std::to_string(q);
                 } else {
                     riga << "";
                 }
-            }
-            if (totale == 0) {
-                // Every row orders something.
-                totale = 1;
             }
             riga << std::to_string(totale) << a.descrizione << colore.second << a.prezzo << a.prezzo;
             riga.fine();
