@@ -51,6 +51,11 @@ QString formattaNumero(double valore, const QString& pattern, const QLocale& loc
     return testo;
 }
 
+QString formattaPrezzo(double valore, const QLocale& locale)
+{
+    return formattaNumero(valore, QStringLiteral("###,##0.00"), locale);
+}
+
 QString formatoData(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
