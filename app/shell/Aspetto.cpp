@@ -3,7 +3,7 @@
 #include "FlatButton.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,7 +83,11 @@ void preparaBottone(FlatButton* b, const QColor& sfondoContenitore)
 
 QFont fontCheCi(const QFont& base, const QString& testo, int larghezza)
 {
-    auto ci = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(testo) <= larghezza; };
+    // Whole means what the painter's elision keeps whole, not a rounded advance.
+    auto ci = [&](const QFont& f) {
+        const QFontMetricsF fm(f);
+        return fm.horizontalAdvance(testo) <= larghezza && fm.elidedText(testo, Qt::ElideRight, larghezza) == testo;
+    };
     if (testo.isEmpty() || ci(base))
         return base;
     QFont f = base;
