@@ -141,7 +141,7 @@ void GraficoStatistiche::impostaAsseValori()
     const QFontMetrics fm(m_asseX->labelsFont());
     const int larghezzaNumero = fm.horizontalAdvance(QString::number(std::ceil(fine), 'f', 0)) + fm.horizontalAdvance(QStringLiteral("0000"));
     const int spazio = std::max(60, width() - 160);
-    const int numeri = std::clamp(spazio / std::max(1, larghezzaNumero), 1, 8);
+    const int numeri = std::clamp(spazio / std::max(1, larghezzaNumero), 2, 8);
     const double passo = passoTondo(fine / numeri);
     m_asseX->setTickType(QValueAxis::TicksDynamic);
     m_asseX->setTickAnchor(0);
