@@ -346,6 +346,9 @@ bool FlatButton::event(QEvent* event)
         default: break;
         }
     }
+    // A look of the pointer's goes with the pointer, and a hidden button comes back unused.
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+        Refresh();
     return QWidget::event(event);
 }
 

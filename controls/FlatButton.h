@@ -13,6 +13,7 @@ class QPainter;
 
 // Owner-drawn push button: a picture blended over the background with an opacity that follows
 // the state (normal 180, hover and pressed 255, disabled 50) and the caption centred on top.
+// The hover and pressed looks end when the pointer leaves the button or the button is hidden.
 //
 // `enabled` is QWidget's own enabled state: a disabled parent or setEnabled() through a QWidget
 // pointer disables the button too. A disabled button still raises Click and DblClick (containers

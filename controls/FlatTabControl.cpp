@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 FlatTabControl::FlatTabControl(QWidget* parent) : QWidget(parent), m_backColor(Veneer::buttonFaceColor())
@@ -151,6 +152,62 @@ const QPixmap& FlatTabControl::keyedTab()
     return m_keyedTab;
 }
 
+namespace {
+
+double luminanza(const QColor& c)
+{
+    auto canale = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canale(c.red()) + 0.7152 * canale(c.green()) + 0.0722 * canale(c.blue());
+}
+
+double contrasto(const QColor& a, const QColor& b)
+{
+    const double la = luminanza(a), lb = luminanza(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor mescola(const QColor& da, const QColor& verso, double t)
+{
+    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return QColor(m(da.red(), verso.red()), m(da.green(), verso.green()), m(da.blue(), verso.blue()));
+}
+
+} // namespace
+
+QColor FlatTabControl::leggibile(const QColor& caption, int alpha) const
+{
+    if (m_picTab.isNull())
+        return caption;
+    if (m_mediaTab.first != m_picTab.cacheKey()) {
+        const QImage uno = m_picTab.toImage().convertToFormat(QImage::Format_ARGB32).scaled(1, 1, Qt::IgnoreAspectRatio,
+                                                                                            Qt::SmoothTransformation);
+        m_mediaTab = {m_picTab.cacheKey(), QColor::fromRgb(uno.pixel(0, 0))};
+    }
+    // What lies under an unselected caption: the picture at its opacity over the background, or
+    // over a neighbouring tab it overlaps.
+    const double t = alpha / 255.0;
+    const QColor unaVolta = mescola(m_backColor, m_mediaTab.second, t);
+    const QColor dueVolte = mescola(unaVolta, m_mediaTab.second, t);
+    auto basta = [&](const QColor& c) { return std::min(contrasto(c, unaVolta), contrasto(c, dueVolte)) >= 4.5; };
+    if (basta(caption))
+        return caption;
+    // Towards black or white, whichever reads first, keeping as much of the colour as it can.
+    for (int passo = 1; passo <= 20; ++passo) {
+        const double q = passo / 20.0;
+        const QColor scuro = mescola(caption, Qt::black, q), chiaro = mescola(caption, Qt::white, q);
+        const bool okScuro = basta(scuro), okChiaro = basta(chiaro);
+        if (okScuro || okChiaro) {
+            if (okScuro && okChiaro)
+                return contrasto(scuro, unaVolta) >= contrasto(chiaro, unaVolta) ? scuro : chiaro;
+            return okScuro ? scuro : chiaro;
+        }
+    }
+    return luminanza(unaVolta) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 void FlatTabControl::drawTab(QPainter& p, int a, int alpha, int x, int y, bool& hovered)
 {
     const QSizeF ts = tabSize();
@@ -172,6 +229,8 @@ void FlatTabControl::drawTab(QPainter& p, int a, int alpha, int x, int y, bool& 
         };
         caption = QColor(fade(caption.red(), m_backColor.red()), fade(caption.green(), m_backColor.green()),
                          fade(caption.blue(), m_backColor.blue()));
+        // The faded colour alone can vanish into the faded picture: a caption still has to be read.
+        caption = leggibile(caption, alpha);
     }
     m_printColor = caption;
     SpezzaStringa(m_table.at(a - 1).caption, 2, static_cast<int>(left + 50), 0,

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <utility>
+
 // Picture tab strip: overlapping tabs right-aligned along the top over a framed page area.
 // Unselected tabs are half transparent; the selected one is opaque in front of a border strip.
 // Clicking a tab selects it, makes the container controls listed for it visible and raises
@@ -121,6 +123,9 @@ private:
     bool over(int a, int x, int y) const;
     QSizeF tabSize() const;
     void drawTab(QPainter& p, int a, int alpha, int x, int y, bool& hovered);
+    // The caption colour of a half-transparent tab, moved towards black or white until it reads at
+    // 4.5:1 over what lies under it.
+    QColor leggibile(const QColor& caption, int alpha) const;
     const QPixmap& keyedTab();
     // Selects tab a, shows its controls and raises ShowTab.
     void selectTab(int a);
@@ -144,5 +149,7 @@ private:
     QPixmap m_surface;
     QPainter* m_painter = nullptr; // set while Refresh2 draws, for SpezzaStringa
     QColor m_printColor;
+    // The tab picture's mean colour, by the picture's cache key.
+    mutable std::pair<qint64, QColor> m_mediaTab{0, QColor()};
     int m_hovered = 0;
 };

@@ -7,25 +7,56 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QStackedLayout>
 #include <QValueAxis>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
-GraficoStatistiche::GraficoStatistiche(QWidget* parent) : QWidget(parent), m_vista(new QChartView(this))
+namespace {
+
+// The smallest step of 1, 2 or 5 times a power of ten that is at least `minimo`.
+double passoTondo(double minimo)
 {
-    auto* l = new QVBoxLayout(this);
+    if (minimo <= 0)
+        return 1;
+    const double potenza = std::pow(10.0, std::floor(std::log10(minimo)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * potenza >= minimo)
+            return m * potenza;
+    return 10 * potenza;
+}
+
+} // namespace
+
+GraficoStatistiche::GraficoStatistiche(QWidget* parent)
+    : QWidget(parent), m_vista(new QChartView(this)), m_vuoto(new QLabel(this))
+{
+    auto* l = new QStackedLayout(this);
+    l->setStackingMode(QStackedLayout::StackAll);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_vista);
+    l->addWidget(m_vuoto);
     m_vista->setObjectName(QStringLiteral("chrStatistiche"));
     m_vista->setRenderHint(QPainter::Antialiasing);
+    m_vuoto->setObjectName(QStringLiteral("lblNessunDato"));
+    m_vuoto->setAlignment(Qt::AlignCenter);
+    m_vuoto->setStyleSheet(QStringLiteral("color: rgb(90,90,80); font-size: 12pt; background: white;"));
     svuota();
 }
 
 QChart* GraficoStatistiche::grafico() const
 {
     return m_vista->chart();
+}
+
+void GraficoStatistiche::setInglese(bool inglese)
+{
+    m_inglese = inglese;
+    m_vuoto->setText(inglese ? QStringLiteral("no data") : QStringLiteral("nessun dato"));
 }
 
 void GraficoStatistiche::svuota()
@@ -39,17 +70,25 @@ void GraficoStatistiche::svuota()
     m_vista->setChart(chart);
     delete vecchio;
     m_insieme = nullptr;
+    m_asseX = nullptr;
+    m_massimo = 0;
     m_barre = 0;
+    setInglese(m_inglese);
+    m_vuoto->show();
+    m_vuoto->raise();
 }
 
 void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool perValore, bool inglese)
 {
+    m_inglese = inglese;
     svuota();
     m_barre = std::min({righe, static_cast<int>(r.righe.size()), kMassimoBarre});
     if (m_barre == 0)
         return;
+    m_vuoto->hide();
     QChart* chart = m_vista->chart();
-    chart->setTitle(perValore ? QStringLiteral("€") : (inglese ? QStringLiteral("Qty") : QStringLiteral("Qta")));
+    // The grid's own word for the column drawn, in both languages.
+    chart->setTitle(perValore ? QStringLiteral("€") : QStringLiteral("Qta"));
 
     m_insieme = new QBarSet(QString());
     m_insieme->setColor(Aspetto::intestazione);
@@ -57,13 +96,12 @@ void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool pe
     m_insieme->setSelectedColor(Aspetto::testoIntestazione);
     m_insieme->setLabelColor(Aspetto::testo);
     QStringList categorie;
-    double massimo = 0;
     // Bars are laid from the bottom up: the last of the ranking goes in first.
     for (int i = m_barre - 1; i >= 0; --i) {
         const RigaStatistica& x = r.righe[i];
         const double v = perValore ? std::round(x.valore * 100.0) / 100.0 : x.quantita;
         m_insieme->append(v);
-        massimo = std::max(massimo, v);
+        m_massimo = std::max(m_massimo, v);
         // The rank keeps two prices of one article apart.
         categorie << QStringLiteral("%1. %2").arg(i + 1).arg(x.codice);
     }
@@ -79,17 +117,52 @@ void GraficoStatistiche::mostra(const RisultatoStatistica& r, int righe, bool pe
     auto* asseY = new QBarCategoryAxis;
     asseY->append(categorie);
     asseY->setGridLineVisible(false);
+    // The codes are what the agent reads: whole, the axis takes the room it needs.
+    asseY->setTruncateLabels(false);
     chart->addAxis(asseY, Qt::AlignLeft);
     serie->attachAxis(asseY);
 
-    auto* asseX = new QValueAxis;
-    // Room at the end of the longest bar for its value.
-    asseX->setRange(0, massimo > 0 ? massimo * 1.18 : 1);
-    asseX->applyNiceNumbers();
-    asseX->setLabelFormat(QStringLiteral("%.0f"));
-    asseX->setGridLineColor(QColor(230, 230, 220));
-    chart->addAxis(asseX, Qt::AlignBottom);
-    serie->attachAxis(asseX);
+    m_asseX = new QValueAxis;
+    m_asseX->setLabelFormat(QStringLiteral("%.0f"));
+    m_asseX->setGridLineColor(QColor(230, 230, 220));
+    m_asseX->setTruncateLabels(false);
+    chart->addAxis(m_asseX, Qt::AlignBottom);
+    serie->attachAxis(m_asseX);
+    impostaAsseValori();
+}
+
+void GraficoStatistiche::impostaAsseValori()
+{
+    if (!m_asseX)
+        return;
+    // As many numbers as fit side by side with a gap, on round steps, with room at the end of the
+    // longest bar for its value.
+    const double fine = m_massimo > 0 ? m_massimo * 1.18 : 1;
+    const QFontMetrics fm(m_asseX->labelsFont());
+    const int larghezzaNumero = fm.horizontalAdvance(QString::number(std::ceil(fine), 'f', 0)) + fm.horizontalAdvance(QStringLiteral("0000"));
+    const int spazio = std::max(60, width() - 160);
+    const int numeri = std::clamp(spazio / std::max(1, larghezzaNumero), 2, 8);
+    const double passo = passoTondo(fine / numeri);
+    m_asseX->setTickType(QValueAxis::TicksDynamic);
+    m_asseX->setTickAnchor(0);
+    m_asseX->setTickInterval(passo);
+    m_asseX->setRange(0, std::ceil(fine / passo) * passo);
+}
+
+void GraficoStatistiche::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    impostaAsseValori();
+}
+
+QStringList GraficoStatistiche::etichetteAsse() const
+{
+    QStringList v;
+    if (!m_asseX || m_asseX->tickInterval() <= 0)
+        return v;
+    for (double x = m_asseX->min(); x <= m_asseX->max() + m_asseX->tickInterval() / 2; x += m_asseX->tickInterval())
+        v << QString::number(x, 'f', 0);
+    return v;
 }
 
 void GraficoStatistiche::evidenzia(int indice)

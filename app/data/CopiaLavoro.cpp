@@ -138,7 +138,7 @@ Riepilogo calcolaRiepilogo(const ControlloDati& dati)
         riga.descColore = dati.textAt(i, cDescCol);
         riga.quantita = dati.textAt(i, cTot);
         const QVariant prezzo = dati.valueAt(i, cPrezzo);
-        riga.prezzo = prezzo.toString();
+        riga.prezzo = prezzo.isNull() || prezzo.toString().isEmpty() ? QString() : formattaPrezzo(prezzo.toDouble());
         const auto pezzi = static_cast<qlonglong>(valOf(riga.quantita));
         const double importo = std::round(static_cast<double>(pezzi) * prezzo.toDouble() * 100.0) / 100.0;
         riga.importo = formattaNumero(importo, QStringLiteral("###,##0.#0"));
@@ -175,5 +175,7 @@ std::optional<TestataArchiviata> leggiTestataOrdine(const Globali& g, const QStr
     a.note = UnisciNote(pezzi);
     if (a.note.endsWith(QStringLiteral("\r\n")))
         a.note.chop(2);
+    // The note box ends its lines with LF; a CR left in would count as a second line break.
+    a.note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return a;
 }

@@ -69,6 +69,11 @@ double leggiNumero(const QString& testo)
     return valOf(t);
 }
 
+QString formattaPrezzo(double valore, const QLocale& locale)
+{
+    return formattaNumero(valore, QStringLiteral("###,##0.00"), locale);
+}
+
 QString formatoData(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -12,6 +12,10 @@ QString formattaNumero(double valore, const QString& pattern, const QLocale& loc
 // on every locale. A lone comma counts as the decimal point; a blank text is 0.
 double leggiNumero(const QString& testo);
 
+// A unit price as every window and the print show it: two decimals and the thousands separator
+// ("1.234,50", "77,00").
+QString formattaPrezzo(double valore, const QLocale& locale = QLocale());
+
 // "dd/mm/yyyy", the one date form the program shows and accepts.
 QString formatoData(const QDate& date);
 // A typed "d/m/yyyy" (day and month may lack their leading zero); invalid when it is no real date.

@@ -95,6 +95,7 @@ ComandiOrdine::ComandiOrdine(Globali& g, OrdineInCorso* ordine, frmMenu* menu)
         }
     });
     m_ordine->ControllaOrdine = [this] { return controlla(); };
+    m_ordine->InvariatoDalSalvataggio = [this] { return invariatoDalSalvataggio(); };
 
     // Tips of the commands whose use is not obvious, drawn inside the rows panel.
     m_tip = new ToolTipControl(c);
@@ -398,13 +399,11 @@ bool ComandiOrdine::controllaRighe()
 bool ComandiOrdine::controlla()
 {
     RiepilogoOrdine* r = m_riepilogo;
-    r->flxRiepilogo->hide();
-    r->Label41->show();
+    r->mostraAttesa(true);
     m_menu->mostraPannello(QStringLiteral("frmRegistra"));
     lasciaDisegnare();
     const bool ok = controllaRighe();
-    r->Label41->hide();
-    r->flxRiepilogo->show();
+    r->mostraAttesa(false);
     if (!ok) {
         if (QWidget* p = m_menu->pannello(QStringLiteral("frmRegistra")))
             p->hide();
@@ -417,10 +416,8 @@ bool ComandiOrdine::controlla()
 DatiOrdine ComandiOrdine::datiOrdine()
 {
     TestataOrdine* t = m_ordine->testata();
-    // The stored note ends with a line break; the box shows it too.
-    const QString note = m_riepilogo->txtNote->toPlainText();
-    if (!note.endsWith(QLatin1Char('\n')))
-        m_riepilogo->txtNote->setPlainText(note + QLatin1Char('\n'));
+    // The box keeps exactly what was typed: the line break that ends the stored note is the
+    // save's own business.
     DatiOrdine d;
     d.numero = t->txtNordine->text();
     d.dataOrdine = data(t->txtDataOrdine->text());
@@ -454,14 +451,44 @@ bool ComandiOrdine::scrivi()
     return true;
 }
 
+QString ComandiOrdine::firma()
+{
+    // Everything a save writes: header, notes and every field of every row.
+    const DatiOrdine d = datiOrdine();
+    QStringList parti{d.numero.trimmed(), d.dataOrdine.toString(Qt::ISODate), d.dataConsegna.toString(Qt::ISODate),
+                      d.cliente, d.consegna, d.note, m_g.gCliente, m_g.gListino, m_g.gConsegna};
+    const ControlloDati& dati = m_corpo->Data1();
+    const int campi = static_cast<int>(dati.fieldNames().size());
+    for (int r = 0; r < dati.recordCount(); ++r)
+        for (int c = 0; c < campi; ++c) {
+            const QVariant v = dati.valueAt(r, c);
+            parti << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        }
+    return parti.join(QChar(0x1f));
+}
+
+bool ComandiOrdine::invariatoDalSalvataggio()
+{
+    return !m_firmaSalvata.isEmpty() && m_firmaSalvata == firma();
+}
+
 void ComandiOrdine::registra()
 {
     if (m_g.gOrdineMostrato && !m_g.gModificaInCorso)
         return;
     m_ordine->cmdModificaOrdine->hide();
     m_ordine->cmdStampa->hide();
+    m_riepilogo->mostraEsito(QString());
     lasciaDisegnare();
-    scrivi();
+    if (!scrivi())
+        return;
+    m_firmaSalvata = firma();
+    const QString numero = m_ordine->numeroOrdine();
+    m_riepilogo->mostraEsito(m_g.testo(QStringLiteral("Ordine %1 registrato.").arg(numero),
+                                       QStringLiteral("Order %1 saved.").arg(numero)));
+    // Saved: the agent may leave at once.
+    m_ordine->cmdEsci->show();
+    m_ordine->cmdEsci->setEnabled(true);
 }
 
 void ComandiOrdine::salvaCopia()
@@ -471,9 +498,14 @@ void ComandiOrdine::salvaCopia()
     m_corpo->Label50->show();
     for (FlatButton* b : m_corpo->comandiRiga())
         b->setEnabled(false);
+    m_corpo->mostraEsito(QString());
     lasciaDisegnare();
-    if (controllaRighe() && scrivi())
+    if (controllaRighe() && scrivi()) {
         m_g.gCopiaSalvata = true;
+        const QString numero = m_ordine->numeroOrdine();
+        m_corpo->mostraEsito(m_g.testo(QStringLiteral("Copia dell'ordine %1 salvata.").arg(numero),
+                                       QStringLiteral("A copy of order %1 was saved.").arg(numero)));
+    }
     for (FlatButton* b : m_corpo->comandiRiga())
         b->setEnabled(true);
     m_corpo->Label50->hide();
@@ -484,7 +516,9 @@ void ComandiOrdine::annulla()
 {
     const bool modificabile = !m_g.gOrdineMostrato || m_g.gModificaInCorso;
     if (modificabile) {
-        if (m_g.gCopiaSalvata) {
+        if (invariatoDalSalvataggio()) {
+            // Just saved and not touched since: nothing to warn about.
+        } else if (m_g.gCopiaSalvata) {
             avvisa(m_g, m_menu,
                    QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra Ordine, "
                                   "selezionare l'ordine e premere CANCELLA"),
@@ -512,6 +546,8 @@ void ComandiOrdine::annulla()
                           m_ordine->cmdStampa, m_ordine->cmdModificaOrdine})
         b->hide();
     m_riepilogo->cmdAnnullaOrdine->hide();
+    m_riepilogo->mostraEsito(QString());
+    m_firmaSalvata.clear();
     if (m_g.gModificaInCorso) {
         try {
             Database(m_g.fileOrdini()).execute(QStringLiteral("delete  From ORDNETC WHERE isnull(DITTA) =true"));

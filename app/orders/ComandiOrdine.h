@@ -34,6 +34,8 @@ public:
     void registra();             // cmdRegistra
     void salvaCopia();           // cmdReset
     void annulla();              // cmdAnnullaOrdine
+    // Nothing of the order changed since "Registra" stored it.
+    bool invariatoDalSalvataggio();
 
     ToolTipControl* suggerimento() const { return m_tip; }
 
@@ -52,6 +54,7 @@ private:
     DatiOrdine datiOrdine();
     bool scrivi();
     void avviso(const QString& testo, int icona);
+    QString firma();
 
     Globali& m_g;
     OrdineInCorso* m_ordine;
@@ -59,4 +62,6 @@ private:
     CorpoOrdine* m_corpo;
     RiepilogoOrdine* m_riepilogo;
     ToolTipControl* m_tip = nullptr;
+    QString m_firmaSalvata; // the order as "Registra" last stored it
+
 };

@@ -16,6 +16,17 @@ QLabel* etichetta(QWidget* parent, const char* nome, const QString& testo, int t
     return l;
 }
 
+QLabel* esito(QWidget* parent, const char* nome)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(nome));
+    // Dark green on the white panels: well above 4.5:1, and the text itself says what happened.
+    l->setStyleSheet(QStringLiteral("color: rgb(28,94,40); font-weight: 600;"));
+    l->setTextFormat(Qt::PlainText);
+    l->hide();
+    return l;
+}
+
 FlatButton* bottone(QWidget* parent, const char* nome, const QString& testo, int tag, QSize dimensione,
                     const QColor& sfondo)
 {

@@ -43,10 +43,13 @@ int twips(int t)
     return qRound(Veneer::twipsToPixels(t));
 }
 
-// The size strips' heading: size names centred over their narrow columns, whole where they fit.
+// The size strips' heading: size names centred over their narrow columns, whole.
 class IntestazioneStriscia : public QHeaderView
 {
 public:
+    // Where a heading's text is drawn: the column less one pixel each side.
+    static QRect rettangoloTesto(const QRect& colonna) { return colonna.adjusted(1, 0, -1, 0); }
+
     explicit IntestazioneStriscia(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
     {
         setSectionResizeMode(QHeaderView::Fixed);
@@ -64,12 +67,13 @@ protected:
         painter->fillRect(rect, m->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole).value<QColor>());
         painter->setPen(QColor(255, 255, 255, 160));
         painter->drawLine(rect.topRight(), rect.bottomRight());
+        const QString testo = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect r = rettangoloTesto(rect);
+        // Bold where it fits; a long size name ("XXXL") gives up bold, then size, before any cut.
         QFont f = font();
         f.setBold(true);
-        painter->setFont(f);
+        painter->setFont(Aspetto::fontCheCi(f, testo, r.width()));
         painter->setPen(m->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole).value<QColor>());
-        const QString testo = m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-        const QRect r = rect.adjusted(2, 0, -2, 0);
         const Qt::Alignment a = logicalIndex < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
         painter->drawText(r, a, painter->fontMetrics().elidedText(testo, Qt::ElideRight, r.width()));
         painter->restore();
@@ -130,6 +134,8 @@ CorpoOrdine::CorpoOrdine(Globali& g, QWidget* parent) : QWidget(parent), m_g(g),
     Label50->hide();
     comandi->addWidget(Label34);
     comandi->addWidget(Label50);
+    lblEsito = controlliOrdine::esito(f, "lblEsitoSalva");
+    comandi->addWidget(lblEsito);
     v->addLayout(comandi);
 
     Label26 = etichetta(f, "Label26", QStringLiteral("Dettaglio Taglie"), 511);
@@ -179,6 +185,10 @@ CorpoOrdine::CorpoOrdine(Globali& g, QWidget* parent) : QWidget(parent), m_g(g),
         grdDati->setColumnHidden(colDescArticolo, true);
         grdDati->setColumnHidden(colDescColore, true);
     });
+    auto dimentica = [this] { mostraEsito(QString()); };
+    connect(m_modello.get(), &QAbstractItemModel::dataChanged, this, dimentica);
+    connect(m_modello.get(), &QAbstractItemModel::rowsInserted, this, dimentica);
+    connect(m_modello.get(), &QAbstractItemModel::rowsRemoved, this, dimentica);
     connect(grdDati, &GrigliaRighe::tasto, this, &CorpoOrdine::tasto);
     connect(grdDati, &GrigliaRighe::tastoDestro, this, &CorpoOrdine::tastoDestro);
     connect(cmdf10, &FlatButton::Click, this, [this] {
@@ -600,6 +610,12 @@ void CorpoOrdine::vaiAllaGriglia()
     grdDati->vaiA(qMax(0, ultima), colArticolo);
 }
 
+void CorpoOrdine::mostraEsito(const QString& testo)
+{
+    lblEsito->setText(testo);
+    lblEsito->setVisible(!testo.isEmpty());
+}
+
 void CorpoOrdine::vaiDopo(int riga, int col)
 {
     // The grid's own Enter: the next cell to the right, then the next row.
@@ -631,7 +647,8 @@ void CorpoOrdine::confermaRiga()
         avvisaRigaNonScritta(riga);
     m_dati.moveLast();
     m_modello->aggiornaRiga(riga);
-    if (col > colPrimaTaglia && col < colUltimaTaglia + 1 && nomeTaglia(col + 1).isEmpty())
+    // After the last size the article has, the next row: also when it has a single size.
+    if (col >= colPrimaTaglia && col < colUltimaTaglia + 1 && nomeTaglia(col + 1).isEmpty())
         grdDati->vaiA(riga + 1, colArticolo);
     else if (col > colUltimaTaglia)
         grdDati->vaiA(riga + 1, colArticolo);
@@ -704,8 +721,21 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
         imposta(r, colColore, m_g.gValoreZoom);
         imposta(r, colDescColore, m_g.gDescrizioneZoom);
         txtDescColore->setText(m_g.gDescrizioneZoom);
+        // The row now has article and colour: its sizes head the columns at once, as when typed.
+        const QString art = cella(r, colArticolo).trimmed();
+        if (!art.isEmpty() && art != m_articoloStrisce) {
+            const TaglieArticolo t = CaricaTaglie(m_g, art);
+            if (t.esito) {
+                mostraTaglie(t);
+                m_articoloStrisce = art;
+                togliTaglieMancanti(r, t);
+            }
+        }
     }
-    const int destinazione = qBound(0, m_g.gColonnaZoom, colonneGriglia - 1);
+    int destinazione = qBound(0, m_g.gColonnaZoom, colonneGriglia - 1);
+    // Landing on the first size column means the article's first real size.
+    if (!articolo && destinazione == colPrimaTaglia && !m_articoloStrisce.isEmpty())
+        destinazione = m_g.gPrimaTaglia;
     grdDati->vaiA(articolo ? riga : grdDati->rigaCorrente(), destinazione);
     m_inCambio = false;
 }

@@ -57,6 +57,8 @@ public:
     void ApriRicercaRiga(int riga, int tipo);
     // F1: focus to the grid, first column, on the last row the grid shows.
     void vaiAllaGriglia();
+    // Says that a copy was saved (empty: says nothing); gone again once a row changes.
+    void mostraEsito(const QString& testo);
 
     ControlloDati& Data1() { return m_dati; }
     ModelloRighe* modello() const { return m_modello.get(); }
@@ -67,7 +69,7 @@ public:
     QLabel* Label26;
     QLineEdit *Text1, *txtDescArticolo, *txtDescColore, *txtQta, *txtPrezzo;
     FlatButton *cmdf2, *cmdf3, *cmdf4, *cmdf5, *cmdf10, *cmdf9, *cmdReset;
-    QLabel *Label34, *Label50;
+    QLabel *Label34, *Label50, *lblEsito;
 
     // Row checks also while rows are copied by a row command.
     bool CopiaInCorso = false;

@@ -2,12 +2,15 @@
 
 #include "data/CopiaLavoro.h"
 #include "orders/ModelloRighe.h"
+#include "shell/Aspetto.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 GrigliaRighe::GrigliaRighe(QWidget* parent) : QTableView(parent)
 {
@@ -150,11 +153,21 @@ QItemSelectionModel::SelectionFlags GrigliaRighe::selectionCommand(const QModelI
 
 DelegatoRighe::DelegatoRighe(GrigliaRighe* griglia) : QStyledItemDelegate(griglia), m_griglia(griglia) {}
 
+QRect DelegatoRighe::rettangoloTesto(const QRect& cella)
+{
+    return cella.adjusted(margineTesto, 0, -margineTesto, 0);
+}
+
 QWidget* DelegatoRighe::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* le = qobject_cast<QLineEdit*>(e)) {
         le->setFrame(false);
+        le->setTextMargins(0, 0, 0, 0);
+        // A quantity being typed shows its three digits whole, as the cell does.
+        if (index.column() >= colPrimaTaglia && index.column() <= colUltimaTaglia)
+            le->setFont(Aspetto::fontCheCi(option.font, QStringLiteral("888"),
+                                           option.rect.width() - 2 * margineEditor));
         le->setAlignment(index.column() >= colPrimaTaglia && index.column() <= colUltimaTaglia ? Qt::AlignCenter
                                                                                                 : Qt::AlignLeft);
     }
@@ -172,8 +185,27 @@ void DelegatoRighe::destroyEditor(QWidget* editor, const QModelIndex& index) con
 void DelegatoRighe::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
     o.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, o, index);
+    // The cell's ground from the style, the text drawn here: with one pixel of padding and, where a
+    // narrow size column would cut a three-digit quantity, a font that holds it whole.
+    const QString testo = o.text;
+    o.text.clear();
+    const QWidget* w = o.widget;
+    QStyle* stile = w ? w->style() : QApplication::style();
+    stile->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+    if (!testo.isEmpty()) {
+        const QRect r = rettangoloTesto(option.rect);
+        const QFont f = Aspetto::fontCheCi(o.font, testo, r.width());
+        painter->save();
+        painter->setFont(f);
+        const QPalette::ColorGroup gruppo = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->setPen(o.palette.color(gruppo, o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+        painter->drawText(r, o.displayAlignment.toInt(),
+                          QFontMetrics(f).elidedText(testo, Qt::ElideRight, r.width()));
+        painter->restore();
+    }
     if (index == m_griglia->currentIndex()) {
         painter->save();
         painter->setPen(QPen(QColor(125, 125, 79), 2));

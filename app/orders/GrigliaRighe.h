@@ -60,6 +60,12 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Where a cell's text is drawn: the cell less one pixel each side.
+    static QRect rettangoloTesto(const QRect& cella);
+    static constexpr int margineTesto = 1;
+    // A line edit keeps two pixels each side of its text, frame or not.
+    static constexpr int margineEditor = 2;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

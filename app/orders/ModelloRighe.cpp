@@ -56,7 +56,7 @@ QVariant ModelloRighe::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         if (col == colPrezzo) {
             const QVariant v = m_dati.valueAt(index.row(), m_campo.value(col, -1));
-            return v.isNull() || v.toString().isEmpty() ? QString() : formattaNumero(v.toDouble(), QStringLiteral("###,##0.00"));
+            return v.isNull() || v.toString().isEmpty() ? QString() : formattaPrezzo(v.toDouble());
         }
         return testo(index.row(), col);
     }

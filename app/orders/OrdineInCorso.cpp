@@ -526,6 +526,7 @@ void OrdineInCorso::passaAlRiepilogo()
         return;
     }
     m_riepilogo->MostraRiepilogo(m_corpo->Data1());
+    m_riepilogo->mostraEsito(QString());
     cmdEsci->hide();
     m_riepilogo->cmdAnnullaOrdine->show();
     m_riepilogo->cmdRegistra->setEnabled(modalitaModificabile());
@@ -535,7 +536,9 @@ void OrdineInCorso::passaAlRiepilogo()
 void OrdineInCorso::esci()
 {
     if (modalitaModificabile()) {
-        if (m_g.gCopiaSalvata) {
+        if (InvariatoDalSalvataggio && InvariatoDalSalvataggio()) {
+            // Just stored and not touched since: nothing to warn about.
+        } else if (m_g.gCopiaSalvata) {
             avvisa(m_g, m_menu,
                    QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra Ordine, "
                                   "selezionare l'ordine e premere CANCELLA"),
@@ -558,6 +561,8 @@ void OrdineInCorso::esci()
     ripristinaStagione();
     for (FlatButton* b : {cmdNote, cmdTestata, cmdOrdine, cmdEsci, cmdModificaOrdine, cmdStampa})
         b->hide();
+    m_riepilogo->cmdAnnullaOrdine->hide();
+    m_riepilogo->mostraEsito(QString());
     nascondiPannello("frmOrdineCorpo");
     nascondiPannello("frmOrdineTestata");
     nascondiPannello("frmRegistra");

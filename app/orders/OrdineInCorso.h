@@ -70,6 +70,8 @@ public:
 
     // The row check run before the summary; unset means every row passes.
     std::function<bool()> ControllaOrdine;
+    // True when the order was stored and nothing changed since: leaving asks nothing.
+    std::function<bool()> InvariatoDalSalvataggio;
 
     // The order number in the header.
     QString numeroOrdine() const;

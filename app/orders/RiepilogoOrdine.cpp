@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,12 +37,23 @@ RiepilogoOrdine::RiepilogoOrdine(Globali& g, QWidget* parent) : QWidget(parent),
     QWidget* f = cornice;
     auto* v = new QVBoxLayout(f);
 
-    flxRiepilogo = new FlexGrid(f);
+    // The grid and the wait label share one place: the label is seen while the grid is hidden.
+    m_areaGriglia = new QWidget(f);
+    auto* pila = new QStackedLayout(m_areaGriglia);
+    pila->setStackingMode(QStackedLayout::StackAll);
+    pila->setContentsMargins(0, 0, 0, 0);
+    flxRiepilogo = new FlexGrid(m_areaGriglia);
     flxRiepilogo->setObjectName(QStringLiteral("flxRiepilogo"));
     flxRiepilogo->setCols(7);
     flxRiepilogo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     flxRiepilogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    v->addWidget(flxRiepilogo, 1);
+    Label41 = etichetta(m_areaGriglia, "Label41", QStringLiteral("Attendere controllo dati in corso..."), 761);
+    Label41->setAlignment(Qt::AlignCenter);
+    Label41->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 600;"));
+    Label41->hide();
+    pila->addWidget(flxRiepilogo);
+    pila->addWidget(Label41);
+    v->addWidget(m_areaGriglia, 1);
 
     // Totals sit under the quantity and amount columns; placed by dimensiona().
     m_totali = new QWidget(f);
@@ -84,15 +96,38 @@ RiepilogoOrdine::RiepilogoOrdine(Globali& g, QWidget* parent) : QWidget(parent),
     cmdAnnullaOrdine = controlliOrdine::bottone(f, "cmdAnnullaOrdine", QStringLiteral("Annulla"), 454, QSize(120, 32));
     bottoni->addWidget(cmdRegistra);
     bottoni->addWidget(cmdAnnullaOrdine);
-    Label41 = etichetta(f, "Label41", QStringLiteral("Attendere controllo dati in corso..."), 761);
     Label39 = etichetta(f, "Label39", QStringLiteral("Attendere controllo dati......"), 758);
     Label33 = etichetta(f, "Label33", QStringLiteral("Attendere elaborazione dati......."), 760);
-    for (QLabel* l : {Label41, Label39, Label33}) {
+    for (QLabel* l : {Label39, Label33}) {
         l->hide();
         bottoni->addWidget(l);
     }
+    bottoni->addSpacing(12);
+    lblEsito = controlliOrdine::esito(f, "lblEsitoRegistra");
+    bottoni->addWidget(lblEsito);
     bottoni->addStretch(1);
     v->addLayout(bottoni);
+    // What is hidden while the rows are checked keeps its place, so nothing jumps around.
+    QSizePolicy sp = m_totali->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    m_totali->setSizePolicy(sp);
+    connect(txtNote, &QPlainTextEdit::textChanged, this, [this] { mostraEsito(QString()); });
+}
+
+void RiepilogoOrdine::mostraAttesa(bool attesa)
+{
+    flxRiepilogo->setVisible(!attesa);
+    Label41->setVisible(attesa);
+    m_totali->setVisible(!attesa);
+    txtNote->setEnabled(!attesa);
+    if (attesa)
+        mostraEsito(QString());
+}
+
+void RiepilogoOrdine::mostraEsito(const QString& testo)
+{
+    lblEsito->setText(testo);
+    lblEsito->setVisible(!testo.isEmpty());
 }
 
 void RiepilogoOrdine::dimensiona()
@@ -141,6 +176,8 @@ void RiepilogoOrdine::MostraRiepilogo(const ControlloDati& dati)
         celle << riga.articolo << riga.descArticolo << riga.colore << riga.descColore << riga.quantita << riga.prezzo
               << riga.importo;
     flxRiepilogo->fill(titoli, std::move(celle));
+    for (int c : {4, 5, 6})
+        flxRiepilogo->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     for (int c = 0; c < 7; ++c) {
         flxRiepilogo->setCellBackColor(0, c, Aspetto::intestazione);
         flxRiepilogo->setCellForeColor(0, c, Aspetto::testo);

@@ -21,6 +21,11 @@ public:
 
     // Fills the grid and the totals from the rows of the data control.
     void MostraRiepilogo(const ControlloDati& dati);
+    // While the rows are checked: the wait label in the grid's place, totals and buttons hidden
+    // without anything moving; afterwards the grid again.
+    void mostraAttesa(bool attesa);
+    // Says that the order was saved (empty: says nothing).
+    void mostraEsito(const QString& testo);
 
     QGroupBox* cornice;
     FlexGrid* flxRiepilogo;
@@ -28,6 +33,7 @@ public:
     QPlainTextEdit* txtNote;
     FlatButton *cmdRegistra, *cmdAnnullaOrdine;
     QLabel *Label31, *Label37, *Label41, *Label39, *Label33;
+    QLabel* lblEsito;
 
     static constexpr int lunghezzaNote = 600;
 
@@ -39,4 +45,5 @@ private:
     void dimensiona();
     Globali& m_g;
     QWidget* m_totali = nullptr;
+    QWidget* m_areaGriglia = nullptr;
 };

@@ -334,7 +334,7 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             const QString totale = righe.text(QStringLiteral("TOTALEQTA"));
             const double prezzo = righe.value(QStringLiteral("NETC_PREZZO")).toDouble();
             scriviCella(t, r, 18, totale, 7, false, AllineamentoNumero);
-            scriviCella(t, r, 19, formattaNumero(prezzo, QStringLiteral("###,##0.0#")), 7, false, AllineamentoNumero);
+            scriviCella(t, r, 19, formattaPrezzo(prezzo), 7, false, AllineamentoNumero);
             const auto quantita = static_cast<qint64>(valOf(totale));
             totaleQuantita += quantita;
             totaleImporto += static_cast<double>(quantita) * prezzo;

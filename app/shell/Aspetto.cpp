@@ -3,11 +3,14 @@
 #include "FlatButton.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Aspetto {
 
@@ -76,6 +79,33 @@ void preparaBottone(FlatButton* b, const QColor& sfondoContenitore)
     f.setWeight(QFont::DemiBold);
     b->setFont(f);
     b->setEnabled(true);
+}
+
+QFont fontCheCi(const QFont& base, const QString& testo, int larghezza)
+{
+    // Whole means what the painter's elision keeps whole, not a rounded advance.
+    auto ci = [&](const QFont& f) {
+        const QFontMetricsF fm(f);
+        return fm.horizontalAdvance(testo) <= larghezza && fm.elidedText(testo, Qt::ElideRight, larghezza) == testo;
+    };
+    if (testo.isEmpty() || ci(base))
+        return base;
+    QFont f = base;
+    if (f.bold() || f.weight() > QFont::Normal) {
+        f.setWeight(QFont::Normal);
+        if (ci(f))
+            return f;
+    }
+    constexpr qreal minimo = 7.0;
+    const bool inPixel = f.pointSizeF() <= 0;
+    qreal dimensione = inPixel ? f.pixelSize() * 72.0 / 96.0 : f.pointSizeF();
+    while (dimensione > minimo) {
+        dimensione = std::max(minimo, dimensione - 0.5);
+        f.setPointSizeF(dimensione);
+        if (ci(f))
+            break;
+    }
+    return f;
 }
 
 QPixmap immagine(const QString& nome, const QSize& size, qreal dpr)

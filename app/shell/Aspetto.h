@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QSize>
 
@@ -28,6 +29,11 @@ QPixmap immagineBottone(const QSize& size, qreal dpr);
 
 // Gives a flat button its picture, colours and the enabled state buttons start with.
 void preparaBottone(FlatButton* b, const QColor& sfondoContenitore = QColor(Qt::white));
+
+// The font to draw `testo` whole within `larghezza` pixels: `base` itself when it fits, else first
+// without bold, then smaller, never below a size still readable at arm's length (7 pt). The caller
+// elides what even that cannot hold.
+QFont fontCheCi(const QFont& base, const QString& testo, int larghezza);
 
 // A picture of the program's resources (an SVG) rendered sharp at the given logical size.
 QPixmap immagine(const QString& nome, const QSize& size, qreal dpr);

@@ -37,9 +37,23 @@ public:
             return QColor::fromRgb(m_back[i]);
         case Qt::ForegroundRole:
             return QColor::fromRgb(m_fore[i]);
+        case Qt::TextAlignmentRole:
+            return m_align.value(index.column()) ? QVariant(m_align.value(index.column())) : QVariant();
         default:
             return {};
         }
+    }
+
+    int alignment(int c) const { return m_align.value(c); }
+    void setAlignment(int c, int a)
+    {
+        if (c < 0)
+            return;
+        if (c >= m_align.size())
+            m_align.resize(c + 1, 0);
+        m_align[c] = a;
+        if (m_rows > 0 && c < m_cols)
+            emit dataChanged(index(0, c), index(m_rows - 1, c), {Qt::TextAlignmentRole});
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -249,6 +263,7 @@ private:
     QVector<QString> m_headText;
     QVector<QRgb> m_headBack;
     QVector<QRgb> m_headFore;
+    QVector<int> m_align; // per column; 0 is the view's own (left)
 };
 
 namespace {
@@ -501,6 +516,16 @@ void FlexGrid::setRowBackColor(int row, const QColor& color) { m_model->setRowBa
 
 int FlexGrid::colWidth(int col) const { return columnWidth(col); }
 void FlexGrid::setColWidth(int col, int width) { setColumnWidth(col, std::max(0, width)); }
+
+Qt::Alignment FlexGrid::colAlignment(int col) const
+{
+    return Qt::Alignment(m_model->alignment(col));
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    m_model->setAlignment(col, static_cast<int>(alignment));
+}
 
 int FlexGrid::row() const
 {

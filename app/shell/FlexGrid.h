@@ -61,6 +61,9 @@ public:
     // Width of a column in pixels.
     int colWidth(int col) const;
     void setColWidth(int col, int width);
+    // Alignment of a column's data cells (numbers right-aligned); kept when the grid is refilled.
+    Qt::Alignment colAlignment(int col) const;
+    void setColAlignment(int col, Qt::Alignment alignment);
 
     // Current cell. Row 0 means "no data row" (only possible when the list is empty).
     int row() const;

@@ -13,6 +13,7 @@
 #include "sync/ServerAggiornamento.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 
 frmAggiorna::frmAggiorna(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new Ui::frmAggiorna)
 {
@@ -33,6 +34,14 @@ frmAggiorna::frmAggiorna(Globali& g, QWidget* parent) : QWidget(parent), m_g(g),
     connect(ui->cmdAnnulla, &FlatButton::Click, this, [this] { annulla(); });
     connect(ui->cmdEsporta, &FlatButton::Click, this, [this] { if (ui->cmdEsporta->isEnabled()) esporta(); });
     connect(ui->cmdImporta, &FlatButton::Click, this, [this] { if (ui->cmdImporta->isEnabled()) importa(); });
+    // Esc leaves as the "Esci" of the frame in view does, and only when that button would.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        FlatButton* b = ui->frmBackup->isVisible() ? ui->cmdEsciBackup : ui->cmdEsci;
+        if (b->isVisible() && b->isEnabled())
+            esci();
+    });
 }
 
 frmAggiorna::~frmAggiorna() = default;

@@ -1,5 +1,7 @@
 #include "shell/frmConsulta.h"
 
+#include "data/Formati.h"
+
 #include "ui_frmConsulta.h"
 
 #include "FlatButton.h"
@@ -73,10 +75,8 @@ QString frmConsulta::didascaliaColori(const QString& articolo, const QString& li
     const double prezzo = LeggiPrezzo(g, g.gDitta, a, l, g.gStagione, 1, &messaggio);
     if (!messaggio.isEmpty())
         MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
-    // Plain number in the agent's format, no fixed decimals.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString p = locale.toString(prezzo, 'f', QLocale::FloatingPointShortest);
+    // The unit price as the rows grid, the summary and the print show it.
+    const QString p = formattaPrezzo(prezzo);
     return g.testo(QStringLiteral("Art. ") + a + QStringLiteral("   Prezzo € ") + p,
                    QStringLiteral("Prod. ") + a + QStringLiteral("   Price € ") + p)
         + MostraTaglie(g, a);

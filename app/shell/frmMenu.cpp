@@ -188,13 +188,12 @@ void frmMenu::CaricaSettaggi(const QString& kind, bool flag)
         m_settaggi->mostraDescrizione(kind, d.testo);
     } else if (kind == QLatin1String("agente")) {
         m_settaggi->mostraDescrizione(kind, d.testo);
-        ui->lblDescAgente->setText(d.testo);
-        ui->lblDescAgente->adjustSize();
+        // The strip keeps its " - " between agent and season whoever reloads the name.
+        aggiornaTitolo(d.testo, m_stagioneTitolo);
     } else if (kind == QLatin1String("stagione")) {
         if (flag) {
             m_settaggi->mostraDescrizione(kind, d.testo);
-            ui->lblStagione->setText(d.testo);
-            ui->lblStagione->adjustSize();
+            aggiornaTitolo(m_agenteTitolo, d.testo);
         } else if (auto* box = findChild<QLineEdit*>(QStringLiteral("txtStaDescrizione"))) {
             box->setText(d.testo);
         }
@@ -208,11 +207,13 @@ void frmMenu::caricaload()
     // The order grids are laid out by the order panels themselves once they are in place.
     CaricaSettaggi(QStringLiteral("agente"), true);
     CaricaSettaggi(QStringLiteral("stagione"), true);
-    aggiornaTitolo(ui->lblDescAgente->text(), ui->lblStagione->text());
+    aggiornaTitolo(m_agenteTitolo, m_stagioneTitolo);
 }
 
 void frmMenu::aggiornaTitolo(const QString& agente, const QString& stagione)
 {
+    m_agenteTitolo = agente;
+    m_stagioneTitolo = stagione;
     ui->lblDescAgente->setText(agente + QStringLiteral("   -  "));
     ui->lblDescAgente->adjustSize();
     ui->lblStagione->setText(stagione);

@@ -86,4 +86,6 @@ private:
     QPointF m_posizioneTrascinamento;
     bool m_riducendo = false;
     bool m_menuDiSistema = false;
+    // What the title strip shows, without its separator.
+    QString m_agenteTitolo, m_stagioneTitolo;
 };

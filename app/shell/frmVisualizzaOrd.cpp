@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -199,6 +201,7 @@ QWidget* frmVisualizzaOrd::costruisciArchivio()
     m_flxOrdini = new FlexGrid(a);
     m_flxOrdini->setObjectName(QStringLiteral("flxOrdini"));
     m_flxOrdini->setCols(5);
+    m_flxOrdini->setColAlignment(1, Qt::AlignRight | Qt::AlignVCenter); // the order number
     l->addWidget(m_flxOrdini, 1);
     m_attesaLista = etichetta(a, "Label33", QStringLiteral("Attendere elaborazione dati......."), 756);
     m_attesaLista->setAlignment(Qt::AlignCenter);
@@ -358,6 +361,9 @@ QWidget* frmVisualizzaOrd::costruisciStatistiche()
     ls->setContentsMargins(0, 0, 0, 0);
     m_flxStatistiche = new FlexGrid(sinistra);
     m_flxStatistiche->setObjectName(QStringLiteral("flxStatistiche"));
+    // Rank, average, quantity and value: numbers, on the right.
+    for (int c : {0, 3, 4, 5})
+        m_flxStatistiche->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     ls->addWidget(m_flxStatistiche, 1);
     m_attesaStatistiche = etichetta(sinistra, "Label24", QStringLiteral("Attendere... recupero dati in corso."), 764);
     m_attesaStatistiche->setAlignment(Qt::AlignCenter);
@@ -430,6 +436,17 @@ void frmVisualizzaOrd::collega()
     connect(m_cmdStatStampa, &FlatButton::Click, this, [this] {
         if (m_cmdStatStampa->isEnabled())
             cmdStat_Stampa_Click();
+    });
+    // Esc is the "Esci" in view: the copy frame's, the report preview's, else the window's.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        for (FlatButton* b : {m_cmdEsciDuplica, m_flatButton1, m_cmdEsci})
+            if (b->isVisible()) {
+                if (b->isEnabled())
+                    emit b->Click();
+                return;
+            }
     });
 
     // Only the button under the mouse keeps its hover look.
@@ -544,6 +561,7 @@ void frmVisualizzaOrd::mostraStatistiche()
     azzeraTotali();
     m_statisticheCaricate = false;
     m_risultato = {};
+    m_grafico->setInglese(m_g.inglese());
     m_grafico->svuota();
     m_archivio->hide();
     m_statistiche->show();
@@ -1129,12 +1147,15 @@ void frmVisualizzaOrd::cmdEsportaCsv_Click()
         avvisa(m_g, this, QStringLiteral("Nessuna classifica da esportare."), QStringLiteral("No ranking to export."));
         return;
     }
-    const QString nome = (m_modo == ModoStatistica::Articolo ? QStringLiteral("classifica-articoli-")
-                                                             : QStringLiteral("classifica-clienti-"))
+    const bool articoli = m_modo == ModoStatistica::Articolo;
+    const QString nome = (articoli ? m_g.testo(QStringLiteral("classifica-articoli-"), QStringLiteral("ranking-products-"))
+                                   : m_g.testo(QStringLiteral("classifica-clienti-"), QStringLiteral("ranking-customers-")))
                          + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+    // The agent's documents when that folder exists, else the program's data folder: never the
+    // folder the program happened to be started from.
     QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (cartella.isEmpty())
-        cartella = QDir::homePath();
+    if (cartella.isEmpty() || !QFileInfo(cartella).isDir())
+        cartella = m_g.dataDir;
     const QString path = SceltaFile::salva(this, m_g.testo(QStringLiteral("Esporta CSV"), QStringLiteral("Export CSV")),
                                                 cartella + QLatin1Char('/') + nome, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())

@@ -88,7 +88,7 @@ frmZoom::frmZoom(Globali& glob, QWidget* parent)
         "QLabel#lblIntestazione { background: rgb(175,175,128); }"
         "QFrame#Shape1 { border: 1px solid rgb(125,125,79); background: transparent; }"
         "QLabel#lblTestata, QLabel#lblTestataIN { color: white; font-weight: 600; }"
-        "QLabel#Label1, QLabel#Label2 { color: rgb(125,125,79); }"
+        "QLabel#Label1, QLabel#Label2 { color: rgb(92,92,56); background: transparent; }"
         "QLineEdit#txtCodice { color: rgb(40,40,35); }"));
     QFont f = ui->lblTestata->font();
     f.setPointSizeF(f.pointSizeF() + 2);

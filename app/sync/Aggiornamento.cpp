@@ -1,6 +1,7 @@
 #include "sync/Aggiornamento.h"
 
 #include "data/FileUtil.h"
+#include "data/Formati.h"
 #include "shell/Lingua.h"
 #include "sync/CFTP.h"
 #include "sync/CFile.h"
@@ -126,7 +127,7 @@ bool Aggiornamento::esegui()
         }
         const QDateTime ora = QDateTime::currentDateTime();
         const QString tempo = ora.time().toString(QStringLiteral("HH:mm:ss"));
-        const QString giorno = QLocale().toString(ora.date(), QLocale::ShortFormat);
+        const QString giorno = formatoData(ora.date()); // dd/mm/yyyy, as every date the program shows
         scrivi(QStringLiteral("Aggiornamento effettuato all'ora ") + tempo + QStringLiteral(" e giorno ") + giorno,
                QStringLiteral("Updating completed at ") + tempo + QStringLiteral(" of ") + giorno);
         if (m_opzioni.anagrafica() && !installa())

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
@@ -322,6 +323,9 @@ private slots:
                  QStringList({QStringLiteral("File transfer successfully completed."), e.log.at(e.log.size() - 2),
                               QStringLiteral("UPDATING COMPLETED!")}));
         QVERIFY(e.log.at(e.log.size() - 2).startsWith(QStringLiteral("Updating completed at ")));
+        // The day as every date of the program: dd/mm/yyyy, whatever the system's own short format.
+        QVERIFY2(QRegularExpression(QStringLiteral(" of \\d\\d/\\d\\d/\\d{4}$")).match(e.log.at(e.log.size() - 2)).hasMatch(),
+                 qPrintable(e.log.at(e.log.size() - 2)));
         QVERIFY(e.box.isEmpty());
         QVERIFY(!pacchettoRicevuto(s, tmp).isEmpty());
         QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(false, false));

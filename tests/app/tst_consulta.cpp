@@ -140,14 +140,14 @@ private slots:
         QTest::addColumn<QStringList>("codici");
         const QStringList tre{"001", "002", "003"};
         QTest::newRow("lower case typed") << "IT" << " ab120 " << "0006"
-                                          << "Art. AB120   Prezzo € 120.5  Taglie:  44 46 48 50" << tre;
-        QTest::newRow("other list") << "IT" << "AB120" << " 0007" << "Art. AB120   Prezzo € 100  Taglie:  44 46 48 50"
+                                          << "Art. AB120   Prezzo € 120.50  Taglie:  44 46 48 50" << tre;
+        QTest::newRow("other list") << "IT" << "AB120" << " 0007" << "Art. AB120   Prezzo € 100.00  Taglie:  44 46 48 50"
                                     << tre;
         QTest::newRow("no price in the list") << "IT" << "AB120" << "0099"
-                                              << "Art. AB120   Prezzo € 0  Taglie:  44 46 48 50" << tre;
-        QTest::newRow("no colours, no sizes") << "IT" << "ZZ999" << "0006" << "Art. ZZ999   Prezzo € 0 Nessuna taglia"
+                                              << "Art. AB120   Prezzo € 0.00  Taglie:  44 46 48 50" << tre;
+        QTest::newRow("no colours, no sizes") << "IT" << "ZZ999" << "0006" << "Art. ZZ999   Prezzo € 0.00 Nessuna taglia"
                                               << QStringList{};
-        QTest::newRow("english") << "IN" << "ab120" << "0006" << "Prod. AB120   Price € 120.5  Sizes:  44 46 48 50"
+        QTest::newRow("english") << "IN" << "ab120" << "0006" << "Prod. AB120   Price € 120.50  Sizes:  44 46 48 50"
                                  << tre;
     }
     void coloriConPrezzoETaglie()

@@ -91,6 +91,30 @@ private slots:
             QCOMPARE(m.text, lingua == QLatin1String("IN") ? QStringLiteral("No order found") : QStringLiteral("Nessun ordine trovato"));
     }
 
+    // Esc leaves the archive, the statistics and the update window as their "Esci" does.
+    void escComeEsci_data() { altraFinestraChiusaDalGestore_data(); }
+    void escComeEsci()
+    {
+        QFETCH(QString, bottone);
+        QFETCH(QString, finestra);
+        QFETCH(QString, lingua);
+        Ambiente a;
+        a.configurata(lingua);
+        const QPointer<frmMenu> menu = a.finestre->menu();
+        menu->show();
+        clic(trova(menu, bottone.toLatin1().constData()));
+        QPointer<QWidget> altra = a.finestre->caricata(finestra);
+        QVERIFY(altra && altra->isVisible());
+        altra->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(altra));
+        QWidget* dove = QApplication::focusWidget() ? QApplication::focusWidget() : altra.data();
+        QTest::keyClick(dove, Qt::Key_Escape);
+        assesta();
+        QVERIFY(!a.finito);
+        QVERIFY(altra && !altra->isVisible());
+        QVERIFY(menu && menu->isVisible());
+    }
+
     // The main window closed by the window manager ends the program like its "Esci", whatever
     // panel is in front and whatever hidden windows the English texts loaded.
     void menuChiusoDalGestore_data()

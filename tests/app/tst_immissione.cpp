@@ -348,6 +348,74 @@ private slots:
         QCOMPARE(a.corpo()->modello()->testo(r, 0), QString());
     }
 
+    // A colour chosen with F10 completes the row: its sizes head the columns at once and the
+    // cursor waits on the first real size.
+    void coloreDaF10MostraLeTaglie_data()
+    {
+        QTest::addColumn<QString>("articolo");
+        QTest::addColumn<QString>("colore");
+        QTest::addColumn<int>("prima");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("eight sizes") << "ab120" << "000001" << 2 << "44";
+        QTest::newRow("sizes 3 and 4 only") << "ca200" << "000010" << 4 << "M";
+    }
+    void coloreDaF10MostraLeTaglie()
+    {
+        QFETCH(QString, articolo);
+        QFETCH(QString, colore);
+        QFETCH(int, prima);
+        QFETCH(QString, nome);
+        Ambiente a;
+        a.scelte[QStringLiteral("colori")] = {colore, QStringLiteral("Colore scelto")};
+        allaGriglia(a);
+        digita(articolo);
+        tasto(Qt::Key_Tab);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 1);
+        QCOMPARE(a.corpo()->nomeTaglia(prima), QString());
+        tasto(Qt::Key_F10);
+        QCOMPARE(a.corpo()->modello()->testo(0, 1), colore);
+        QCOMPARE(a.corpo()->nomeTaglia(prima), nome);
+        QCOMPARE(a.corpo()->flxGridSotto->textMatrix(0, prima), nome);
+        QCOMPARE(a.griglia()->colonnaCorrente(), prima);
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // Enter on an article's only size (or its last) goes to the next row, never to a size column
+    // the article does not have.
+    void invioSuTagliaUnica_data()
+    {
+        QTest::addColumn<QString>("articolo");
+        QTest::addColumn<QStringList>("quantita");
+        QTest::newRow("one size") << "un01" << QStringList{"5"};
+        QTest::newRow("one size, three digits") << "un01" << QStringList{"120"};
+        QTest::newRow("sizes 3 and 4, last") << "ca200" << QStringList{"1", "2"};
+    }
+    void invioSuTagliaUnica()
+    {
+        QFETCH(QString, articolo);
+        QFETCH(QStringList, quantita);
+        Ambiente a;
+        Database(a.g.fileAnagrafica()).executeScript(QStringLiteral(
+            "INSERT INTO Taglie (DITTA, TIPOTAG, DESCRIZIONE, TAGLIA1) VALUES ('01', 'TU', 'Unica', 'TU');"
+            "INSERT INTO articoli (articolo, descrizione, famiglia, ditta, stagione, TipoTaglia)"
+            " VALUES ('UN01', 'Cintura', 'Accessori', '01', 'PE27', 'TU');"
+            "INSERT INTO Listini (Listino, Descrizione, stagione, ditta, articolo, PrezzoEuro)"
+            " VALUES ('0006', 'Listino base', 'PE27', '01', 'UN01', 15);"
+            "INSERT INTO Colori (colore, \"desc\", Articolo, Ditta) VALUES ('000001', 'Nero', 'UN01', '01');"
+            "INSERT INTO VariantiTessuti (IdVariante, IdArticolo, IdDitta, IdStagione)"
+            " VALUES ('000001', 'UN01', '01', 'PE27');"));
+        allaGriglia(a);
+        const QString colore = articolo == QLatin1String("un01") ? QStringLiteral("1") : QStringLiteral("10");
+        riga(articolo, colore, quantita);
+        QVERIFY2(MessageBox::history().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(a.griglia()->rigaCorrente(), 1);
+        QCOMPARE(a.griglia()->colonnaCorrente(), 0);
+        qlonglong totale = 0;
+        for (const QString& q : quantita)
+            totale += q.toLongLong();
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("TOTALEQTA")), QString::number(totale));
+    }
+
     void colonnaPrezzoProtetta()
     {
         Ambiente a;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -195,6 +196,11 @@ private slots:
         QCOMPARE(flx->rows(), 3);
         QCOMPARE(flx->textMatrix(1, 6), QStringLiteral("31.50"));
         QCOMPARE(flx->textMatrix(2, 6), QStringLiteral("8.50"));
+        // Unit prices with two decimals, as the rows grid and the print show them; numbers on the right.
+        QCOMPARE(flx->textMatrix(1, 5), QStringLiteral("10.50"));
+        QCOMPARE(flx->textMatrix(2, 5), QStringLiteral("4.25"));
+        for (int c : {4, 5, 6})
+            QVERIFY(flx->colAlignment(c) & Qt::AlignRight);
         QCOMPARE(b.riepilogo->txtTotQta->text(), QStringLiteral("5"));
         QCOMPARE(b.riepilogo->txtTotPrezzo->text(), QStringLiteral("40.00"));
         QVERIFY(!b.riepilogo->Label41->isVisible());
@@ -205,7 +211,7 @@ private slots:
         clic(b.riepilogo->cmdRegistra);
         QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QVERIFY(b.riepilogo->isVisible());
-        QCOMPARE(b.riepilogo->txtNote->toPlainText(), QStringLiteral("Consegna al mattino\n"));
+        QCOMPARE(b.riepilogo->txtNote->toPlainText(), QStringLiteral("Consegna al mattino"));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETT_RIFORDINE, NETT_CLIENTE, ORDNETT_LISTINO, ORDNETT_PAGAMENTO, "
                                               "Desc_Cliente, Consegna, InviaAVelmar, FlagParziale FROM ORDNETT")),
                  QStringList{"000001|C001|0006|P30|Rossi Abbigliamento|Gennaio 2027|1|0"});
@@ -241,6 +247,171 @@ private slots:
         QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"2"});
         schermata(b.menu, QStringLiteral("order-saved-en.png"));
+    }
+
+    // "Registra" says which order it stored, on the panel and without a dialog; leaving right after
+    // asks nothing, and "Esci" is there to leave with.
+    void registraLoDice_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QString>("detto");
+        QTest::addColumn<bool>("conEsci");
+        QTest::newRow("it, Annulla") << "IT" << "Ordine 000001 registrato." << false;
+        QTest::newRow("en, Annulla") << "IN" << "Order 000001 saved." << false;
+        QTest::newRow("it, Esci") << "IT" << "Ordine 000001 registrato." << true;
+    }
+    void registraLoDice()
+    {
+        QFETCH(QString, lingua);
+        QFETCH(QString, detto);
+        QFETCH(bool, conEsci);
+        Banco b(lingua);
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("120"), QStringLiteral("2")});
+        clic(b.ordine->cmdNote);
+        QVERIFY(b.riepilogo->isVisible());
+        QVERIFY(!b.riepilogo->lblEsito->isVisible());
+        clic(b.riepilogo->cmdRegistra);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QVERIFY(b.riepilogo->lblEsito->isVisible());
+        QCOMPARE(b.riepilogo->lblEsito->text(), detto);
+        QVERIFY(b.ordine->cmdEsci->isVisible());
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"1"});
+        if (!conEsci)
+            schermata(b.menu, lingua == QLatin1String("IN") ? QStringLiteral("firstday-saved-en.png")
+                                                            : QStringLiteral("firstday-saved-it.png"));
+
+        clic(conEsci ? static_cast<QWidget*>(b.ordine->cmdEsci) : static_cast<QWidget*>(b.riepilogo->cmdAnnullaOrdine));
+        QVERIFY2(MessageBox::history().isEmpty(), qPrintable(messaggi().join('\n')));
+        QVERIFY(b.menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
+        QVERIFY(!b.riepilogo->isVisible());
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")), QStringList{"0"});
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC")), QStringList{"1"});
+    }
+
+    // A change after the save is work that leaving would lose: the question comes back.
+    void dopoRegistraUnCambioChiede_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::newRow("note") << "note";
+        QTest::newRow("row") << "row";
+    }
+    void dopoRegistraUnCambioChiede()
+    {
+        QFETCH(QString, cambio);
+        Banco b;
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        clic(b.ordine->cmdNote);
+        clic(b.riepilogo->cmdRegistra);
+        QVERIFY(b.riepilogo->lblEsito->isVisible());
+        if (cambio == QLatin1String("note")) {
+            b.riepilogo->txtNote->setFocus();
+            QTest::keyClicks(b.riepilogo->txtNote, QStringLiteral("Urgente"));
+            QVERIFY(!b.riepilogo->lblEsito->isVisible());
+        } else {
+            clic(b.ordine->cmdOrdine);
+            QVERIFY(b.corpo->isVisible());
+            b.rigaDigitata(QStringLiteral("AB130"), QStringLiteral("1"), {QStringLiteral("1")});
+            clic(b.ordine->cmdNote);
+            QVERIFY(b.riepilogo->isVisible());
+            QVERIFY(!b.riepilogo->lblEsito->isVisible());
+        }
+        MessageBox::clearHistory();
+        MessageBox::setNextAnswer(QMessageBox::No);
+        clic(b.riepilogo->cmdAnnullaOrdine);
+        QCOMPARE(messaggi(), QStringList{"Le modifiche non saranno registrate! Continuare?"});
+        QVERIFY(b.riepilogo->isVisible());
+    }
+
+    // "Salva" on the rows panel says so the same way, and stops saying it once a row changes.
+    void salvaLoDice()
+    {
+        Banco b(QStringLiteral("IN"));
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        clic(b.corpo->cmdReset);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QVERIFY(b.corpo->lblEsito->isVisible());
+        QCOMPARE(b.corpo->lblEsito->text(), QStringLiteral("A copy of order 000001 was saved."));
+        b.rigaDigitata(QStringLiteral("AB130"), QStringLiteral("1"), {QStringLiteral("3")});
+        QVERIFY(!b.corpo->lblEsito->isVisible());
+    }
+
+    // The note box keeps exactly what the agent typed: no line break of the save's own shows up in
+    // it, so none can end up in front of what is typed next, stored or printed.
+    void noteComeDigitate()
+    {
+        Banco b;
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        clic(b.corpo->cmdReset);
+        clic(b.ordine->cmdNote);
+        clic(b.riepilogo->cmdRegistra);
+        QCOMPARE(b.riepilogo->txtNote->toPlainText(), QString());
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETN_NOTE FROM ORDNETN")), QStringList{"\r\n"});
+        // The agent clicks into the box, below what it shows, and types two lines.
+        b.riepilogo->txtNote->setFocus();
+        b.riepilogo->txtNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(b.riepilogo->txtNote, QStringLiteral("Prima riga"));
+        QTest::keyClick(b.riepilogo->txtNote, Qt::Key_Return);
+        QTest::keyClicks(b.riepilogo->txtNote, QStringLiteral("Seconda"));
+        clic(b.riepilogo->cmdRegistra);
+        QCOMPARE(b.riepilogo->txtNote->toPlainText(), QStringLiteral("Prima riga\nSeconda"));
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETN_NOTE FROM ORDNETN ORDER BY NETN_PROGRESSIVO")),
+                 (QStringList{"Prima riga\r\n", "Seconda\r\n"}));
+        // Saved again unchanged: the same records.
+        clic(b.riepilogo->cmdRegistra);
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETN_NOTE FROM ORDNETN ORDER BY NETN_PROGRESSIVO")),
+                 (QStringList{"Prima riga\r\n", "Seconda\r\n"}));
+        clic(b.riepilogo->cmdAnnullaOrdine);
+        // Opened again from the archive: the same two lines, no empty one between or after them.
+        QVERIFY(b.ordine->mostraOrdineArchiviato(QStringLiteral("000001")));
+        QCOMPARE(b.riepilogo->txtNote->toPlainText(), QStringLiteral("Prima riga\nSeconda"));
+    }
+
+    // While the rows are checked the wait text stands where the summary grid will be; the totals
+    // and the note box keep their places instead of jumping around it.
+    void attesaDelControlloAlSuoPosto()
+    {
+        Banco b;
+        b.nuovoOrdine();
+        b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
+        clic(b.ordine->cmdNote);
+        QVERIFY(b.riepilogo->isVisible());
+        const QRect griglia = b.riepilogo->flxRiepilogo->geometry();
+        const QPoint note = b.riepilogo->txtNote->mapTo(b.riepilogo, QPoint());
+        clic(b.ordine->cmdOrdine);
+        // A wrong description stops the check with its message: that moment is looked at.
+        Database(b.c.ordini()).execute(QStringLiteral("UPDATE Temp_ordnetc SET DESC_ART = 'Altro'"));
+        b.corpo->lega(CorpoOrdine::Legame::Nuovo);
+        bool visto = false, pannello = false, attesa = false, grigliaNascosta = false, totaliNascosti = false;
+        QRect posto;
+        QPoint noteAllora;
+        MessageBox::setAnswerer([&](const MessageBox::Shown&) {
+            RiepilogoOrdine* r = b.riepilogo;
+            visto = true;
+            pannello = r->isVisible();
+            attesa = r->Label41->isVisible();
+            grigliaNascosta = !r->flxRiepilogo->isVisible();
+            totaliNascosti = !r->txtTotQta->isVisible();
+            posto = r->Label41->geometry();
+            noteAllora = r->txtNote->mapTo(r, QPoint());
+            QCoreApplication::processEvents();
+            r->window()->grab().save(ordinetest::cartellaSchermate() + QStringLiteral("/summary-checking.png"));
+            return QMessageBox::Ok;
+        });
+        clic(b.ordine->cmdNote);
+        MessageBox::setAnswerer({});
+        QVERIFY(visto);
+        QVERIFY(pannello);
+        QVERIFY(attesa);
+        QVERIFY(grigliaNascosta);
+        QVERIFY(totaliNascosti);
+        QVERIFY2(griglia.contains(posto), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(posto.x()).arg(posto.y()).arg(posto.width()).arg(posto.height())));
+        QCOMPARE(noteAllora, note);
+        QVERIFY(b.corpo->isVisible());
+        QVERIFY(!b.riepilogo->Label41->isVisible());
     }
 
     void comandiDiRiga()
@@ -420,6 +591,7 @@ private slots:
         b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
         clic(b.corpo->cmdReset);
         QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(b.corpo->lblEsito->text(), QStringLiteral("Copia dell'ordine 000001 salvata."));
         QVERIFY(b.c.g.gCopiaSalvata);
         QVERIFY(b.c.g.gModificaInCorso);
         QVERIFY(b.corpo->isVisible());

@@ -69,6 +69,10 @@ private slots:
         QCOMPARE(w<QLineEdit>("txtStagione")->text(), QStringLiteral("PRIMAVERA/ESTATE 2027"));
         QVERIFY(w<QRadioButton>("Option3")->isChecked());
         QVERIFY(w<QCheckBox>("chkLingua_0")->isChecked());
+        // Reading the settings again keeps the title strip's " - " between agent and season.
+        QCOMPARE(w<QLabel>("lblDescAgente")->text(), QStringLiteral("MARCO BELLINI   -  "));
+        QCOMPARE(w<QLabel>("lblStagione")->text(), QStringLiteral("PRIMAVERA/ESTATE 2027"));
+        QVERIFY(w<QLabel>("lblStagione")->x() >= w<QLabel>("lblDescAgente")->x() + w<QLabel>("lblDescAgente")->width());
         QVERIFY(m_menu->pannello(QStringLiteral("frmMostraMenu"))->isVisible());
         for (const char* n : {"cmdDitta", "cmdAgente", "cmdStagione", "Option1", "chkCompattaAnagrafica", "chkLingua_1"})
             QVERIFY2(!w(n)->isEnabled(), n);

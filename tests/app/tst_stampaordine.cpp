@@ -182,7 +182,7 @@ void TestStampaOrdine::sessantaRigheInGruppiDiTaglie()
     for (const Testo& x : doc->testiPagina(pagina))
         if (qAbs(x.riquadro.center().y() - colore->riquadro.center().y()) < 1)
             rigaUno << x.testo;
-    QCOMPARE(rigaUno, (QStringList{"AB120", "Descrizione articolo", "001", "Colore 0", "1", "2", "7", "19", "100.5"}));
+    QCOMPARE(rigaUno, (QStringList{"AB120", "Descrizione articolo", "001", "Colore 0", "1", "2", "7", "19", "100.50"}));
     QVERIFY(!rigaUno.contains(QStringLiteral("0")));
     QVERIFY(!rigaUno.contains(QStringLiteral("9")));
 

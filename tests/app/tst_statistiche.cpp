@@ -8,13 +8,20 @@
 #include "data/Formati.h"
 #include "shell/SceltaFile.h"
 
+#include "TestoDisegnato.h"
+
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -627,6 +634,9 @@ private slots:
         clic(trova(p.w, "cmdEsportaCsv"));
         SceltaFile::setRisponditore({});
         QVERIFY(proposta.endsWith(QStringLiteral(".csv")));
+        // Proposed in a folder that exists (documents, else the data folder), named in the language.
+        QVERIFY2(QFileInfo(QFileInfo(proposta).path()).isDir(), qPrintable(proposta));
+        QVERIFY2(QFileInfo(proposta).fileName().startsWith(QStringLiteral("classifica-articoli-")), qPrintable(proposta));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray dati = f.readAll();
@@ -652,6 +662,80 @@ private slots:
         clic(trova(p.w, "cmdEsportaCsv"));
         SceltaFile::setRisponditore({});
         QVERIFY(testiMostrati().value(0).startsWith(QStringLiteral("Impossibile scrivere il file ")));
+    }
+
+    // The chart an agent reads: every article label whole, the axis numbers apart from each other,
+    // the grid's own word for the quantity, and a notice instead of a blank box when empty.
+    void graficoLeggibile_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::newRow("it") << "IT";
+        QTest::newRow("en") << "IN";
+    }
+    void graficoLeggibile()
+    {
+        QFETCH(QString, lingua);
+        const bool en = lingua == QLatin1String("IN");
+        Pannello p(lingua);
+        p.w->resize(1000, 700);
+        auto* gr = trova<GraficoStatistiche>(p.w, "graficoStatistiche");
+        QVERIFY(gr->avvisoVuoto()->isVisible());
+        QCOMPARE(gr->avvisoVuoto()->text(), en ? QStringLiteral("no data") : QStringLiteral("nessun dato"));
+        p.premi("cmdStat_Art");
+        QVERIFY(gr->barre() > 5);
+        QVERIFY(!gr->avvisoVuoto()->isVisible());
+        QCOMPARE(gr->grafico()->title(), QStringLiteral("Qta"));
+        for (int c : {0, 3, 4, 5})
+            QVERIFY(p.griglia()->colAlignment(c) & Qt::AlignRight);
+        QCoreApplication::processEvents();
+
+        QChartView* vista = gr->findChild<QChartView*>();
+        const QVector<TestoDisegnato::Pezzo> testi = TestoDisegnato::di(vista->viewport());
+        QStringList etichette;
+        QVector<QRectF> numeri;
+        const QRectF area = gr->grafico()->plotArea();
+        for (const TestoDisegnato::Pezzo& t : testi) {
+            QVERIFY2(!t.testo.contains(QChar(0x2026)), qPrintable(t.testo));
+            if (QRegularExpression(QStringLiteral("^\\d+\\. ")).match(t.testo).hasMatch())
+                etichette << t.testo;
+            bool numero = false;
+            t.testo.toDouble(&numero);
+            if (numero && t.riquadro.top() >= area.bottom() - 1)
+                numeri << t.riquadro;
+        }
+        for (int i = 0; i < gr->barre(); ++i) {
+            const QString atteso = QStringLiteral("%1. %2").arg(i + 1).arg(p.griglia()->textMatrix(i + 1, 1));
+            QVERIFY2(etichette.contains(atteso), qPrintable(atteso + QStringLiteral(" in ") + etichette.join(QStringLiteral(" | "))));
+        }
+        QVERIFY2(numeri.size() >= 2, qPrintable(QString::number(numeri.size())));
+        std::sort(numeri.begin(), numeri.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (qsizetype i = 1; i < numeri.size(); ++i)
+            QVERIFY2(numeri[i].left() - numeri[i - 1].right() >= 6,
+                     qPrintable(QStringLiteral("axis numbers %1 and %2 touch").arg(i - 1).arg(i)));
+        fotografa(p.w, en ? QStringLiteral("firstday-chart-en") : QStringLiteral("firstday-chart-it"));
+
+        // Nothing matches: the chart says so.
+        p.casella("Check4")->setChecked(true);
+        p.testo("Text7")->setText(QStringLiteral("NESSUNO"));
+        p.premi("cmdStat_Art");
+        QCOMPARE(gr->barre(), 0);
+        QVERIFY(gr->avvisoVuoto()->isVisible());
+        QCOMPARE(gr->avvisoVuoto()->text(), en ? QStringLiteral("no data") : QStringLiteral("nessun dato"));
+    }
+
+    void esportaCsvNomeInglese()
+    {
+        Pannello p(QStringLiteral("IN"));
+        p.premi("cmdStat_Cli");
+        QString proposta;
+        SceltaFile::setRisponditore([&](const QString& pr) {
+            proposta = pr;
+            return QString(); // cancelled
+        });
+        clic(trova(p.w, "cmdEsportaCsv"));
+        SceltaFile::setRisponditore({});
+        QVERIFY2(QFileInfo(proposta).fileName().startsWith(QStringLiteral("ranking-customers-")), qPrintable(proposta));
+        QVERIFY2(QFileInfo(QFileInfo(proposta).path()).isDir(), qPrintable(proposta));
     }
 
     // The report of the ranking shown: previewed, saved as PDF and read back.

@@ -71,6 +71,11 @@ private slots:
         QTest::newRow("enable from disabled") << "de" << 0 << 180;
         QTest::newRow("enable from hover") << "me" << 0 << 180;
         QTest::newRow("disable from pressed") << "pd" << 3 << 50;
+        QTest::newRow("leaving ends hover") << "ml" << 0 << 180;
+        QTest::newRow("leaving ends pressed") << "prl" << 0 << 180;
+        QTest::newRow("leaving keeps disabled") << "dl" << 3 << 50;
+        QTest::newRow("hidden and shown again is normal") << "mhs" << 0 << 180;
+        QTest::newRow("hidden after a press is normal") << "prhs" << 0 << 180;
     }
     void pictureOpacityFollowsState()
     {
@@ -87,6 +92,13 @@ private slots:
             case 'R': b->Refresh(); break;
             case 'd': b->setEnabled(false); break;
             case 'e': b->setEnabled(true); break;
+            case 'l': {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(b.get(), &leave);
+                break;
+            }
+            case 'h': b->show(); b->hide(); break;
+            case 's': b->show(); break;
             }
         }
         QCOMPARE(b->state(), state);

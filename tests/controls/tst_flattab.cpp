@@ -1,3 +1,4 @@
+#include "CaptionContrast.h"
 #include "FlatTabControl.h"
 #include "PixelProbe.h"
 #include "WordWrap.h"
@@ -97,12 +98,56 @@ private slots:
         t->Refresh2(0, x1 + 30, 15);
         QCOMPARE(t->hoveredTab(), 1);
         QCOMPARE(t->cursor().shape(), Qt::BitmapCursor);
-        // Blue faded towards white at 128/255: (127, 127, 255) over the half-red tab.
+        // Blue faded towards white at 128/255 is (127, 127, 255): too pale over the half-red tab, so
+        // it is darkened until it reads; it stays blue.
         const QImage img = rendered(t);
-        QVERIFY(countColour(img, QColor(127, 127, 255), QRect(x1, 0, 85, 30), 12) > 3);
+        int blu = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = x1; x < x1 + 85; ++x) {
+                const QColor c = pixelAt(img, x, y);
+                if (c.blue() > c.red() + 20 && c.blue() > c.green() + 20
+                    && CaptionContrast::ratio(CaptionContrast::luminance(c.rgb()),
+                                              CaptionContrast::luminance(QColor(255, 127, 127).rgb())) >= 4.0)
+                    ++blu;
+            }
+        QVERIFY2(blu > 3, qPrintable(QString::number(blu)));
         t->Refresh2(0, 5, 150);
         QCOMPARE(t->hoveredTab(), 0);
         QCOMPARE(t->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Unselected tabs are half transparent, their captions are not: white captions over a light
+    // picture, dark ones over a dark picture, each at 4.5:1 at least.
+    void unselectedCaptionsAreLegible_data()
+    {
+        QTest::addColumn<QColor>("picture");
+        QTest::addColumn<QColor>("caption");
+        QTest::newRow("white on red") << QColor(Qt::red) << QColor(Qt::white);
+        QTest::newRow("white on olive") << QColor(175, 175, 128) << QColor(Qt::white);
+        QTest::newRow("black on dark slate") << QColor(39, 49, 61) << QColor(Qt::black);
+    }
+    void unselectedCaptionsAreLegible()
+    {
+        QFETCH(QColor, picture);
+        QFETCH(QColor, caption);
+        auto shot = [&](bool captions) {
+            QWidget form;
+            auto* t = new FlatTabControl(&form);
+            build(*t, form, 3);
+            t->setPicture(solid(QSize(100, 30), picture));
+            t->setForeColor(caption);
+            for (int a = 1; a <= 3; ++a) {
+                t->setTabId(a);
+                t->setTabCaption(captions ? QStringLiteral("Tab %1").arg(a) : QString());
+            }
+            t->setTabId(3);
+            t->Refresh();
+            const int x1 = static_cast<int>(t->tabLeft(1));
+            return rendered(t).copy(x1, 0, 80, 30);
+        };
+        const CaptionContrast::Result r = CaptionContrast::measure(shot(true), shot(false));
+        QVERIFY(r.contrast > 0);
+        QVERIFY2(r.contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(r.contrast, 0, 'f', 2)));
     }
 
     void tabTableRules()
