@@ -410,7 +410,13 @@ namespace {
 
 QString campoCsv(QString s)
 {
-    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
+    // A text a spreadsheet would take for a formula (=, +, -, @, or a tab or carriage return
+    // before one) is written after an apostrophe, quoted, so that it opens as the text it is.
+    static const QString iniziFormula = QStringLiteral("=+-@\t\r");
+    const bool formula = !s.isEmpty() && iniziFormula.contains(s.front());
+    if (formula)
+        s.prepend(QLatin1Char('\''));
+    if (formula || s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
         || s.contains(QLatin1Char('\r'))) {
         s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + s + QLatin1Char('"');

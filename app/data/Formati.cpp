@@ -1,5 +1,7 @@
 #include "data/Formati.h"
 
+#include "data/Database.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -49,6 +51,22 @@ QString formattaNumero(double valore, const QString& pattern, const QLocale& loc
     if (testo == loc.negativeSign() + QLatin1Char('0'))
         testo = QStringLiteral("0");
     return testo;
+}
+
+double leggiNumero(const QString& testo)
+{
+    QString t = testo.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (ok)
+        return v;
+    if (!t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    else
+        t.remove(QLatin1Char(','));
+    return valOf(t);
 }
 
 QString formatoData(const QDate& date)

@@ -8,6 +8,9 @@
 // when significant, "," thousands grouping, "." the decimal point ("###,##0.#0", "##0.#0",
 // "###,##0"). The grouping and decimal characters are those of `locale`.
 QString formattaNumero(double valore, const QString& pattern, const QLocale& locale = QLocale());
+// A number as the order tables hold it ("1234.5": "." the decimal point, no grouping), read the same
+// on every locale. A lone comma counts as the decimal point; a blank text is 0.
+double leggiNumero(const QString& testo);
 
 // "dd/mm/yyyy", the one date form the program shows and accepts.
 QString formatoData(const QDate& date);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -66,6 +67,22 @@ EsitoControllo ControllaOrdine(Globali& g)
             auto it = descrizioni.constFind(chiave);
             if (it == descrizioni.constEnd())
                 it = descrizioni.insert(chiave, anagrafica.descrizione(codice, tipo));
+            return *it;
+        };
+        // The sizes each article has; an article without sizes (or unknown) bars none.
+        QHash<QString, std::array<bool, 20>> taglie;
+        auto disponibili = [&](const QString& articolo) {
+            auto it = taglie.constFind(articolo);
+            if (it == taglie.constEnd()) {
+                std::array<bool, 20> d;
+                d.fill(true);
+                const int primaTaglia = g.gPrimaTaglia;
+                const TaglieArticolo t = CaricaTaglie(g, articolo);
+                g.gPrimaTaglia = primaTaglia;
+                if (t.esito)
+                    d = t.disponibile;
+                it = taglie.insert(articolo, d);
+            }
             return *it;
         };
         QHash<QString, double> prezzi;
@@ -132,9 +149,17 @@ EsitoControllo ControllaOrdine(Globali& g)
                                      + scritta + QStringLiteral(" )")));
                 break;
             }
+            // A quantity under a size the article lacks is no quantity: it goes, and counts nothing.
+            const std::array<bool, 20> esistenti = disponibili(articolo);
+            bool fuoriTaglia = false;
             double somma = 0;
-            for (int k = 0; k < 20; ++k)
+            for (int k = 0; k < 20; ++k) {
+                if (!esistenti[k]) {
+                    fuoriTaglia = fuoriTaglia || !v[7 + k].toString().trimmed().isEmpty();
+                    continue;
+                }
                 somma += totaleDaTesto(v[7 + k].toString());
+            }
             // Whole pieces, rounded as the conversion to a whole number does (half to even).
             somma = std::nearbyint(somma);
             if (somma <= 0) {
@@ -149,14 +174,19 @@ EsitoControllo ControllaOrdine(Globali& g)
             const double listino = prezzoListino(articolo);
             const bool prezzoGiusto = !prezzoV.isNull() && !prezzoV.toString().trimmed().isEmpty()
                 && uguale(prezzoV.toDouble(), listino);
-            if (!totaleGiusto || !prezzoGiusto) {
+            if (!totaleGiusto || !prezzoGiusto || fuoriTaglia) {
                 if (!tx) {
                     tx.emplace(db);
-                    correggi.emplace(db.prepare(QStringLiteral(
-                        "UPDATE Temp_ordnetc SET TOTALEQTA = ?1, Prezzo_Uni = ?2 WHERE rowid = ?3")));
+                    QString sql = QStringLiteral("UPDATE Temp_ordnetc SET TOTALEQTA = ?1, Prezzo_Uni = ?2");
+                    for (int k = 1; k <= 20; ++k)
+                        sql += QStringLiteral(", NETC_QTATAGLIE%1 = ?%2").arg(k).arg(k + 3);
+                    correggi.emplace(db.prepare(sql + QStringLiteral(" WHERE rowid = ?3")));
                 }
-                correggi->execute({totaleGiusto ? totaleV : QVariant(QString::number(somma)),
-                                   prezzoGiusto ? prezzoV : QVariant(listino), v[0]});
+                QVariantList valori{totaleGiusto ? totaleV : QVariant(QString::number(somma)),
+                                    prezzoGiusto ? prezzoV : QVariant(listino), v[0]};
+                for (int k = 0; k < 20; ++k)
+                    valori << (esistenti[k] ? v[7 + k] : QVariant(QString(QLatin1String(""))));
+                correggi->execute(valori);
                 ++esito.corrette;
             }
         }
@@ -190,7 +220,17 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
         return esito;
     }
     const QString numero = esito.numero;
-    const QString dataOrdine = dati.dataOrdine.isValid() ? DataANumero(dati.dataOrdine) : QString();
+    // An order without its date would be lost to the archive's dates and the statistics' periods.
+    if (!dati.dataOrdine.isValid()) {
+        esito.dataNonValida = true;
+        esito.messaggio = g.testo(QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
+                                  QStringLiteral("Please insert order date in the correct format "));
+        return esito;
+    }
+    const QString sostituito = dati.numeroSostituito.trimmed().isEmpty()
+        ? QString()
+        : formatoZeri(static_cast<qlonglong>(valOf(dati.numeroSostituito.trimmed())), 6);
+    const QString dataOrdine = DataANumero(dati.dataOrdine);
     const QString dataConsegna = dati.dataConsegna.isValid() ? DataANumero(dati.dataConsegna) : QString();
     QString descCliente = LeggiDescrizione(g, g.gCliente, QStringLiteral("cliente"));
     if (descCliente.isEmpty())
@@ -208,7 +248,9 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
         passo("inizio");
 
         const bool esiste = !db.scalar(QStringLiteral("SELECT 1 FROM ORDNETT WHERE NETT_RIFORDINE = ?1"), {numero}).isNull();
-        if (esiste && !g.gModificaInCorso) {
+        // Only the order's own stored copy may be replaced, never another order of that number.
+        if (esiste && numero != sostituito) {
+            esito.numeroInUso = true;
             esito.messaggio = g.testo(QStringLiteral("Il numero d'ordine ") + numero
                                           + QStringLiteral(" è già usato da un altro ordine. L'ordine non è stato registrato."),
                                       QStringLiteral("Order number ") + numero
@@ -223,6 +265,12 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
         passo("righe cancellate");
         db.execute(QStringLiteral("DELETE FROM ORDNETN WHERE NETT_RIFORDINE = ?1"), {numero});
         passo("note cancellate");
+        // An order given a new number moves there: its copy under the old number goes.
+        if (!sostituito.isEmpty() && sostituito != numero) {
+            for (const char* tabella : {"ORDNETT", "ORDNETC", "ORDNETN"})
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE NETT_RIFORDINE = ?1").arg(QLatin1String(tabella)),
+                           {sostituito});
+        }
 
         db.execute(QStringLiteral("INSERT INTO ORDNETT (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
                                   "ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_INVIOMERCE, ORDNETT_AGENTE, ORDNETT_PAGAMENTO, "

@@ -37,6 +37,9 @@ struct DatiOrdine
     QString cliente;      // customer name shown in the header, used when the master data has none
     QString consegna;     // delivery period description
     QString note;         // the note box, CR LF or LF line ends
+    // The number (any form) under which this order is stored already: the stored order being
+    // changed, or the copy a "Salva" wrote. Empty for an order not stored yet.
+    QString numeroSostituito;
 };
 
 struct EsitoRegistrazione
@@ -46,13 +49,16 @@ struct EsitoRegistrazione
     int righe = 0;     // ORDNETC rows written
     int pezziNote = 0; // ORDNETN records written
     QString messaggio; // why it failed, in the language in force
+    bool numeroInUso = false;  // refused: another stored order has the number
+    bool dataNonValida = false; // refused: the order date is no date
 };
 
 // Called at the steps of the write with their name; lets a test stop the process right there.
 using PuntoScrittura = std::function<void(const char* punto)>;
 
 // Stores the order in one transaction: either the whole order is there afterwards, or what was
-// stored before is untouched. With g.gModificaInCorso the stored order of that number is replaced;
-// otherwise a number already stored is refused. The working copy is only read.
+// stored before is untouched. The stored order of `dati.numeroSostituito` is replaced (also when the
+// order now has another number); any other order already stored under the number refuses the save,
+// as does an order date that is no date. The working copy is only read.
 EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, const PuntoScrittura& punto = {});
 

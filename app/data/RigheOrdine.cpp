@@ -1,7 +1,7 @@
 #include "data/RigheOrdine.h"
 
 #include "data/Database.h"
-#include "data/RipetiColori.h"
+#include "data/Formati.h"
 
 bool RigaOrdine::completa() const
 {
@@ -79,7 +79,7 @@ PassoCopia CopiaSotto(const RigaOrdine& corrente, const RigaOrdine& sopra)
 
 QVector<std::pair<QString, QVariant>> campiDuplicato(const RigaOrdine& riga)
 {
-    const double prezzo = prezzoDaTesto(riga.prezzo);
+    const double prezzo = leggiNumero(riga.prezzo);
     QVector<std::pair<QString, QVariant>> campi{{QStringLiteral("netc_Articolo"), riga.articolo},
                                                 {QStringLiteral("netc_Colore"), riga.colore},
                                                 {QStringLiteral("DESC_ART"), riga.descArticolo},

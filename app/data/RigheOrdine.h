@@ -22,7 +22,7 @@ struct RigaOrdine
     QString totale;
     QString descArticolo;
     QString descColore;
-    QString prezzo; // as the grid shows it ("12.5", "12,50")
+    QString prezzo; // as the working copy holds it ("12.5")
 
     // Article, colour and unit price are all there: a row the others may be copied from.
     bool completa() const;

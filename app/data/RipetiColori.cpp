@@ -1,29 +1,11 @@
 #include "data/RipetiColori.h"
 
 #include "data/Database.h"
+#include "data/Formati.h"
 #include "data/Ordini.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QVariantList>
-
-double prezzoDaTesto(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = QLocale().toDouble(t, &ok);
-    if (ok)
-        return v;
-    // Written with the other decimal mark than the locale's: a lone comma is the decimal point.
-    QString plain = t;
-    if (!plain.contains(QLatin1Char('.')))
-        plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    else
-        plain.remove(QLatin1Char(','));
-    return valOf(plain);
-}
 
 EsitoRipetiColori RipetiColori(const Globali& g, bool copiaQuantita)
 {
@@ -34,7 +16,7 @@ EsitoRipetiColori RipetiColori(const Globali& g, bool copiaQuantita)
     // An empty or unreadable date gives no day number rather than the day zero of the calendar.
     const QDate data = QDate::fromString(g.gDataConsegnaSorgente.trimmed(), QStringLiteral("dd/MM/yyyy"));
     const QString consegna = data.isValid() ? DataANumero(data) : QString();
-    const double prezzo = prezzoDaTesto(g.gPrezzoSorgente);
+    const double prezzo = leggiNumero(g.gPrezzoSorgente);
 
     QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, DESC_ART, NETC_COLORE, DESC_Col");
     for (int k = 1; k <= 20; ++k)

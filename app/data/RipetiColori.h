@@ -18,6 +18,3 @@ struct EsitoRipetiColori
 // `copiaQuantita`: the 20 size quantities and the total are copied; otherwise the quantities are
 // empty and the total 0. The price is copied either way.
 EsitoRipetiColori RipetiColori(const Globali& g, bool copiaQuantita);
-
-// The unit price as the rows grid shows it ("12,50" or "12.50"), as a number.
-double prezzoDaTesto(const QString& text);

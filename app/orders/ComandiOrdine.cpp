@@ -5,6 +5,7 @@
 #include "data/ControlloDati.h"
 #include "data/CopiaLavoro.h"
 #include "data/Database.h"
+#include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/RipetiColori.h"
 #include "orders/CorpoOrdine.h"
@@ -232,7 +233,7 @@ void ComandiOrdine::copiaSotto(bool daGriglia)
     case 0:
         m->imposta(riga, colArticolo, p.riga.articolo);
         m->imposta(riga, colDescArticolo, p.riga.descArticolo);
-        m->imposta(riga, colPrezzo, prezzoDaTesto(p.riga.prezzo));
+        m->imposta(riga, colPrezzo, leggiNumero(p.riga.prezzo));
         m->imposta(riga, colColore, QString());
         m_corpo->txtDescArticolo->setText(p.riga.descArticolo);
         break;
@@ -427,19 +428,29 @@ DatiOrdine ComandiOrdine::datiOrdine()
     d.cliente = t->txtCliente->text();
     d.consegna = t->txtDescConsegna->text();
     d.note = m_riepilogo->txtNote->toPlainText();
+    d.numeroSostituito = m_ordine->numeroProprio();
     return d;
 }
 
 bool ComandiOrdine::scrivi()
 {
+    // A header changed since its checks ran is checked again before it is stored.
+    if (!m_ordine->testataControllata())
+        return false;
     const EsitoRegistrazione esito = RegistraOrdine(m_g, datiOrdine());
     m_ordine->testata()->txtNordine->setText(esito.numero);
     if (!esito.ok) {
-        avviso(esito.messaggio, MessageBox::Critical);
+        if (esito.numeroInUso)
+            m_ordine->numeroGiaUsato(esito.numero);
+        else if (esito.dataNonValida)
+            m_ordine->dataNonValida();
+        else
+            avviso(esito.messaggio, MessageBox::Critical);
         return false;
     }
-    // From now on this order is the stored one: a later save replaces it.
+    // From now on this order is the stored one, under this number: a later save replaces it.
     m_g.gModificaInCorso = true;
+    m_ordine->setNumeroProprio(esito.numero);
     return true;
 }
 
@@ -507,4 +518,5 @@ void ComandiOrdine::annulla()
             // Rows without an enterprise are only tidied away; they stay for the next time.
         }
     }
+    m_ordine->ripristinaStagione();
 }

@@ -173,6 +173,7 @@ CorpoOrdine::CorpoOrdine(Globali& g, QWidget* parent) : QWidget(parent), m_g(g),
 
     m_modello = std::make_unique<ModelloRighe>(m_dati);
     grdDati->setModel(m_modello.get());
+    m_modello->setTagliaAmmessa([this](int riga, int col) { return tagliaAmmessa(riga, col); });
     connect(grdDati->selectionModel(), &QItemSelectionModel::currentChanged, this, &CorpoOrdine::cambioCella);
     connect(m_modello.get(), &QAbstractItemModel::modelReset, this, [this] {
         grdDati->setColumnHidden(colDescArticolo, true);
@@ -246,6 +247,7 @@ void CorpoOrdine::registra(const QString& evento)
 bool CorpoOrdine::lega(Legame legame, const QString& numero)
 {
     m_prezzoLetto.reset();
+    m_taglieArticoli.clear();
     grdDati->chiudiEditor();
     m_legame = legame;
     ControlloDati::Sorgente s;
@@ -391,12 +393,39 @@ void CorpoOrdine::pulisciTaglie()
 
 void CorpoOrdine::togliTaglieMancanti(int riga, const TaglieArticolo& t)
 {
-    // A stored order being changed may hold quantities in sizes its (new) article lacks.
-    if (!m_g.gOrdineMostrato || !m_g.gModificaInCorso || solaLettura())
+    // A row may hold quantities in sizes its article lacks: a stored order, an article changed
+    // after its quantities were typed. They go, on every row the article is confirmed on.
+    if (solaLettura() || !t.esito)
         return;
     for (int k = 0; k < 20; ++k)
         if (!t.disponibile[k] && !cella(riga, colPrimaTaglia + k).isEmpty())
             imposta(riga, colPrimaTaglia + k, QString());
+}
+
+bool CorpoOrdine::tagliaAmmessa(int riga, int col)
+{
+    const QString articolo = cella(riga, colArticolo).trimmed().toUpper();
+    if (articolo.isEmpty())
+        return true;
+    auto it = m_taglieArticoli.constFind(articolo);
+    if (it == m_taglieArticoli.constEnd()) {
+        std::array<bool, 20> disponibile;
+        disponibile.fill(true);
+        if (articolo == m_articoloStrisce && m_taglieStrisce.esito) {
+            disponibile = m_taglieStrisce.disponibile;
+        } else {
+            // Asked while painting: the strips and the first size of the current row stay as they are.
+            const int primaTaglia = m_g.gPrimaTaglia;
+            const TaglieArticolo t = CaricaTaglie(m_g, articolo);
+            m_g.gPrimaTaglia = primaTaglia;
+            // An article without sizes, or unknown, is the row checks' business: nothing is barred.
+            if (t.esito)
+                disponibile = t.disponibile;
+        }
+        it = m_taglieArticoli.insert(articolo, disponibile);
+    }
+    const int k = col - colPrimaTaglia;
+    return k < 0 || k >= 20 || (*it)[k];
 }
 
 QString CorpoOrdine::nomeTaglia(int colonnaStriscia) const
@@ -485,8 +514,9 @@ void CorpoOrdine::cambioCella(const QModelIndex& attuale, const QModelIndex& pre
             }
             mostraTaglie(t);
             m_articoloStrisce = articolo;
-            togliTaglieMancanti(riga, t);
+            m_taglieStrisce = t;
         }
+        togliTaglieMancanti(riga, m_taglieStrisce);
     } else if (articolo.isEmpty()) {
         pulisciTaglie();
     }
@@ -564,7 +594,9 @@ void CorpoOrdine::tasto(int key, Qt::KeyboardModifiers modificatori, bool* gesti
 void CorpoOrdine::vaiAllaGriglia()
 {
     grdDati->setFocus(Qt::OtherFocusReason);
-    const int ultima = qMin(grdDati->righeVisibili(), m_modello->rowCount()) - 1;
+    // The last row on screen, counted from the first one shown: a scrolled grid is no exception.
+    const int primo = qMax(0, grdDati->rowAt(0));
+    const int ultima = qMin(primo + grdDati->righeVisibili(), m_modello->rowCount()) - 1;
     grdDati->vaiA(qMax(0, ultima), colArticolo);
 }
 
@@ -664,6 +696,7 @@ void CorpoOrdine::ApriRicercaRiga(int, int tipo)
         if (t.esito) {
             mostraTaglie(t);
             m_articoloStrisce = m_g.gValoreZoom;
+            m_taglieStrisce = t;
             togliTaglieMancanti(riga, t);
         }
     } else {

@@ -3,7 +3,10 @@
 #include "data/Anagrafica.h"
 #include "data/ControlloDati.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <array>
 
 #include <memory>
 #include <optional>
@@ -84,6 +87,7 @@ private:
     qlonglong quantitaRiga(int riga) const;
     double prezzoArticolo(const QString& articolo, QString* messaggio);
     void togliTaglieMancanti(int riga, const TaglieArticolo& t);
+    bool tagliaAmmessa(int riga, int col);
     bool salvaRiga(int riga);
     void avvisaRigaNonScritta(int riga);
     QString cella(int riga, int col) const;
@@ -98,6 +102,9 @@ private:
     Legame m_legame = Legame::Nuovo;
     bool m_inCambio = false;
     QString m_articoloStrisce; // article whose sizes the strips show
+    TaglieArticolo m_taglieStrisce;
+    // The sizes each article of the rows has, read once per binding.
+    QHash<QString, std::array<bool, 20>> m_taglieArticoli;
     // The last price read, by article, enterprise, price list and season; forgotten on each binding.
     std::optional<std::pair<QStringList, double>> m_prezzoLetto;
 };

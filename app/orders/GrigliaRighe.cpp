@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 GrigliaRighe::GrigliaRighe(QWidget* parent) : QTableView(parent)
@@ -82,6 +83,9 @@ bool GrigliaRighe::filtraCarattere(QKeyEvent* event, const QString& testoCella) 
     const QString t = event->text();
     if (!backspace && (t.isEmpty() || !t.at(0).isPrint()))
         return false; // not a character: navigation and function keys are not filtered
+    // A cell that takes no input swallows the key rather than let the view search for it.
+    if (!(currentIndex().flags() & Qt::ItemIsEditable))
+        return true;
     return !tastoQuantitaAmmesso(testoCella, backspace ? QChar() : t.at(0), backspace);
 }
 
@@ -131,6 +135,17 @@ void GrigliaRighe::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags GrigliaRighe::selectionCommand(const QModelIndex&, const QEvent* event) const
+{
+    // The selection is the rows F5 picked: moving the cursor leaves it, a click elsewhere drops it.
+    if (event && event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<const QMouseEvent*>(event);
+        if (!(me->modifiers() & Qt::ControlModifier))
+            return QItemSelectionModel::Clear;
+    }
+    return QItemSelectionModel::NoUpdate;
 }
 
 DelegatoRighe::DelegatoRighe(GrigliaRighe* griglia) : QStyledItemDelegate(griglia), m_griglia(griglia) {}

@@ -7,7 +7,8 @@ class ModelloRighe;
 
 // The rows grid `grdDati`: a table view over the rows model that types like the order grid of the
 // program: a key starts editing the current cell, Tab and Enter move on, quantity cells take at
-// most three digits. Every key first goes to `tasto`, so that the order panels can act on Enter,
+// most three digits. Rows are selected with F5 (several of them, kept while the cursor moves by keyboard
+// or by the program) and a click clears them. Every key first goes to `tasto`, so that the order panels can act on Enter,
 // F1, F10 and the row-command keys before the grid does.
 class GrigliaRighe : public QTableView
 {
@@ -39,6 +40,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

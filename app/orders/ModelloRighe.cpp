@@ -118,8 +118,11 @@ Qt::ItemFlags ModelloRighe::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = index.column();
-    // Totals, descriptions and the price are written by the program only.
-    if (m_modifiche && col < colTotale)
+    // Totals, descriptions and the price are written by the program only; a size the row's
+    // article lacks takes no quantity.
+    const bool taglia = col >= colPrimaTaglia && col <= colUltimaTaglia;
+    if (m_modifiche && col < colTotale
+        && (!taglia || !m_tagliaAmmessa || rigaNuova(index.row()) || m_tagliaAmmessa(index.row(), col)))
         f |= Qt::ItemIsEditable;
     return f;
 }

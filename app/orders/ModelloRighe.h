@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <functional>
+
 class ControlloDati;
 
 // The rows grid's view of its data control: one column per grid column (campiGriglia), one row per
@@ -28,6 +30,9 @@ public:
     void setConsentiModifiche(bool on) { m_modifiche = on; }
     bool consentiModifiche() const { return m_modifiche; }
 
+    // Whether a size cell of a row may be typed into (the row's article has that size); unset: all may.
+    void setTagliaAmmessa(std::function<bool(int row, int col)> ammessa) { m_tagliaAmmessa = std::move(ammessa); }
+
     // The row is the new-row line (no record behind it).
     bool rigaNuova(int row) const;
     int righeDati() const;
@@ -51,4 +56,5 @@ private:
     QVector<int> m_campo; // grid column -> field of the control
     bool m_aggiunte = false;
     bool m_modifiche = false;
+    std::function<bool(int row, int col)> m_tagliaAmmessa;
 };

@@ -147,6 +147,8 @@ bool OrdineInCorso::eventFilter(QObject* watched, QEvent* event)
 
 void OrdineInCorso::BloccaTestata(bool blocca)
 {
+    if (!blocca)
+        m_testataDaControllare = true;
     m_testata->txtNordine->setReadOnly(blocca);
     m_testata->txtDataOrdine->setReadOnly(blocca);
     m_testata->txtDataConsegna->setReadOnly(blocca);
@@ -172,6 +174,7 @@ void OrdineInCorso::svuotaTestata()
 
 void OrdineInCorso::nuovoOrdine()
 {
+    ripristinaStagione();
     m_g.gCopiaSalvata = false;
     for (FlatButton* b : {cmdNote, cmdTestata, cmdOrdine, cmdModificaOrdine, cmdEsci, cmdStampa}) {
         b->show();
@@ -207,7 +210,8 @@ void OrdineInCorso::nuovoOrdine()
 void OrdineInCorso::mostraTestata()
 {
     if (cmdNote->isEnabled() || m_g.gTestataConfermata || m_g.gOrdineMostrato) {
-        BloccaTestata(true);
+        // What was typed and not yet checked stays open to correction.
+        BloccaTestata(!(m_testataDaControllare && modalitaModificabile()));
     } else {
         BloccaTestata(false);
         m_testata->txtDataOrdine->setText(oggi());
@@ -295,6 +299,7 @@ bool OrdineInCorso::controllaTestata()
     TestataOrdine* t = m_testata;
     auto ferma = [this](QWidget* fuoco, const QString& it, const QString& en, bool seleziona) {
         avvisa(m_g, m_menu, it, en);
+        m_campoDaCorreggere = fuoco;
         fuoco->setFocus(Qt::OtherFocusReason);
         if (auto* e = qobject_cast<QLineEdit*>(fuoco); e && seleziona)
             e->selectAll();
@@ -305,7 +310,9 @@ bool OrdineInCorso::controllaTestata()
         return ferma(t->txtDataOrdine, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
                      QStringLiteral("Please insert order date in the correct format "), true);
     t->txtDataOrdine->setText(formatoData(data));
-    if (valOf(t->txtNordine->text().trimmed()) == 0)
+    // Six digits at most: the number is stored as six.
+    const double valore = valOf(t->txtNordine->text().trimmed());
+    if (valore < 1 || valore > kUltimoNumeroOrdine)
         return ferma(t->txtNordine, QStringLiteral("Inserire  Numero ordine correttamente"),
                      QStringLiteral("Please correctly insert the order Number"), false);
     t->txtNordine->setText(t->txtNordine->text().trimmed());
@@ -320,7 +327,7 @@ bool OrdineInCorso::controllaTestata()
                      QStringLiteral("Please insert a valid price list"), false);
     // One number, one order: a number another stored order has is refused, with the next free one.
     const QString numero = formatoZeri(static_cast<qlonglong>(valOf(numeroOrdine())), 6);
-    if (numero != m_numeroProprio && !m_g.gCopiaSalvata) {
+    if (numero != m_numeroProprio) {
         bool inUso = false;
         try {
             inUso = numeroOrdineInUso(m_g, numero);
@@ -329,18 +336,74 @@ bool OrdineInCorso::controllaTestata()
                          QStringLiteral("Database Connection Error (Operation: order number check)\n") + e.message(), false);
         }
         if (inUso) {
-            const std::optional<PropostaNumero> p =
-                NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
-            QString it = QStringLiteral("Il numero ordine %1 è già usato da un altro ordine.").arg(numero);
-            QString en = QStringLiteral("Order number %1 is already used by another order.").arg(numero);
-            if (p) {
-                it += QStringLiteral(" Il primo numero libero è %1.").arg(p->numero);
-                en += QStringLiteral(" The first free number is %1.").arg(p->numero);
-            }
+            const auto [it, en] = messaggiNumeroInUso(numero);
             return ferma(t->txtNordine, it, en, true);
         }
     }
+    m_testataDaControllare = false;
     return true;
+}
+
+std::pair<QString, QString> OrdineInCorso::messaggiNumeroInUso(const QString& numero) const
+{
+    const std::optional<PropostaNumero> p =
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
+    QString it = QStringLiteral("Il numero ordine %1 è già usato da un altro ordine.").arg(numero);
+    QString en = QStringLiteral("Order number %1 is already used by another order.").arg(numero);
+    if (p) {
+        it += QStringLiteral(" Il primo numero libero è %1.").arg(p->numero);
+        en += QStringLiteral(" The first free number is %1.").arg(p->numero);
+    }
+    return {it, en};
+}
+
+void OrdineInCorso::testataDaCorreggere()
+{
+    nascondiPannello("frmOrdineCorpo");
+    nascondiPannello("frmRegistra");
+    nascondiPannello("frmMostraMenu");
+    mostraPannello("frmOrdineTestata");
+    cmdEsci->show();
+    BloccaTestata(false);
+    if (m_campoDaCorreggere)
+        m_campoDaCorreggere->setFocus(Qt::OtherFocusReason);
+}
+
+bool OrdineInCorso::testataControllata()
+{
+    if (!m_testataDaControllare || !modalitaModificabile())
+        return true;
+    m_campoDaCorreggere = nullptr;
+    if (controllaTestata())
+        return true;
+    testataDaCorreggere();
+    return false;
+}
+
+void OrdineInCorso::numeroGiaUsato(const QString& numero)
+{
+    const auto [it, en] = messaggiNumeroInUso(numero);
+    avvisa(m_g, m_menu, it, en);
+    m_campoDaCorreggere = m_testata->txtNordine;
+    testataDaCorreggere();
+    m_testata->txtNordine->selectAll();
+}
+
+void OrdineInCorso::dataNonValida()
+{
+    avvisa(m_g, m_menu, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
+           QStringLiteral("Please insert order date in the correct format "));
+    m_campoDaCorreggere = m_testata->txtDataOrdine;
+    testataDaCorreggere();
+    m_testata->txtDataOrdine->selectAll();
+}
+
+void OrdineInCorso::ripristinaStagione()
+{
+    if (m_stagioneSettaggi) {
+        m_g.gStagione = *m_stagioneSettaggi;
+        m_stagioneSettaggi.reset();
+    }
 }
 
 // ---- Rows -------------------------------------------------------------------------------------
@@ -356,6 +419,8 @@ void OrdineInCorso::passaAlleRighe()
     m_corpo->CopiaInCorso = false;
 
     if (cmdNote->isEnabled() && cmdTestata->isEnabled()) {
+        if (!testataControllata())
+            return;
         nascondiPannello("frmOrdineTestata");
         mostraPannello("frmOrdineCorpo");
         m_corpo->grdDati->setFocus(Qt::OtherFocusReason);
@@ -412,7 +477,9 @@ void OrdineInCorso::passaAlleRighe()
 
 bool OrdineInCorso::CaricaOrdine()
 {
-    const EsitoCopia e = ::CaricaOrdine(m_g, numeroOrdine(), m_testata->txtDataOrdine->text(),
+    // The rows are those of the stored order being changed, whatever number the header shows now.
+    const QString numero = m_numeroProprio.isEmpty() ? numeroOrdine() : m_numeroProprio;
+    const EsitoCopia e = ::CaricaOrdine(m_g, numero, m_testata->txtDataOrdine->text(),
                                        m_testata->txtDataConsegna->text());
     if (!e.ok) {
         MessageBox::inform(m_menu, MessageBox::Critical, titoloProgramma(), e.messaggio);
@@ -443,7 +510,7 @@ void OrdineInCorso::modificaOrdine()
 
 void OrdineInCorso::passaAlRiepilogo()
 {
-    if (!cmdNote->isEnabled())
+    if (!cmdNote->isEnabled() || !testataControllata())
         return;
     if (modalitaModificabile() && !m_corpo->salvaRigheInSospeso())
         return;
@@ -487,6 +554,7 @@ void OrdineInCorso::esci()
         m_corpo->lega(CorpoOrdine::Legame::Nuovo);
     }
     m_g.gModificaInCorso = false;
+    ripristinaStagione();
     for (FlatButton* b : {cmdNote, cmdTestata, cmdOrdine, cmdEsci, cmdModificaOrdine, cmdStampa})
         b->hide();
     nascondiPannello("frmOrdineCorpo");
@@ -516,7 +584,10 @@ bool OrdineInCorso::mostraOrdineArchiviato(const QString& numero)
     t->txtDataOrdine->setText(a->dataOrdine);
     m_g.gCliente = a->cliente;
     mostraCliente(a->cliente);
-    m_g.gStagione = a->stagione.isEmpty() ? m_g.gStagione : a->stagione;
+    // The order is shown in its own season; leaving it gives the settings' season back.
+    if (!m_stagioneSettaggi)
+        m_stagioneSettaggi = m_g.gStagione;
+    m_g.gStagione = a->stagione.isEmpty() ? *m_stagioneSettaggi : a->stagione;
     m_g.gListino = a->listino;
     t->txtCliente->setText(a->descCliente);
     t->txtDescConsegna->setText(a->consegna);
@@ -527,6 +598,7 @@ bool OrdineInCorso::mostraOrdineArchiviato(const QString& numero)
     m_numeroProprio = a->numero;
 
     BloccaTestata(true);
+    m_testataDaControllare = false;
     m_g.gModificaInCorso = false;
     m_g.gOrdineMostrato = true;
     m_g.gTestataConfermata = false;

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 struct Globali;
 class CorpoOrdine;
@@ -50,6 +52,22 @@ public:
     // The header lookups: "consegna", "clienti", "listino".
     void apriRicerca(const QString& tipo);
 
+    // The header checks again when the header could be edited since they last passed; on failure
+    // the header comes in front, editable, with the message shown. True when the header holds.
+    bool testataControllata();
+    // A save refused because another stored order has `numero`: the header check's message with the
+    // first free number, and the number box in front to change it.
+    void numeroGiaUsato(const QString& numero);
+    // A save refused for its order date: the header's date message and the date box in front.
+    void dataNonValida();
+
+    // The number under which this order is stored (six digits), empty while it is not.
+    QString numeroProprio() const { return m_numeroProprio; }
+    void setNumeroProprio(const QString& numero) { m_numeroProprio = numero; }
+
+    // Back to the season of the settings after a stored order of another season was shown.
+    void ripristinaStagione();
+
     // The row check run before the summary; unset means every row passes.
     std::function<bool()> ControllaOrdine;
 
@@ -77,6 +95,10 @@ private:
     void nascondiPannello(const char* nome);
     void svuotaTestata();
     void mostraCliente(const QString& conto);
+    // The number-in-use message with the first free number, Italian and English.
+    std::pair<QString, QString> messaggiNumeroInUso(const QString& numero) const;
+    // The header in front and open, the field of the last failed check focused.
+    void testataDaCorreggere();
 
     Globali& m_g;
     frmMenu* m_menu;
@@ -85,4 +107,9 @@ private:
     CorpoOrdine* m_corpo = nullptr;
     RiepilogoOrdine* m_riepilogo = nullptr;
     QString m_numeroProprio; // the number under which this order is stored, when it is
+    // The header was editable since its checks last passed: they run again before going on.
+    bool m_testataDaControllare = false;
+    QWidget* m_campoDaCorreggere = nullptr;
+    // The season in force before a stored order of another season was shown.
+    std::optional<QString> m_stagioneSettaggi;
 };

@@ -511,7 +511,8 @@ void frmVisualizzaOrd::mostraArchivio()
         m_vspStat->hide();
     m_statistiche->hide();
     m_archivio->show();
-    m_frame1->hide();
+    // A duplication left open when the window was closed is closed with its buttons back.
+    cmdEsciDuplicaOrdine_Click();
     if (m_flxOrdini->rows() > 1)
         m_flxOrdini->setRows(1);
     m_rigaSelezionata = 0;
@@ -526,9 +527,10 @@ void frmVisualizzaOrd::mostraArchivio()
     activateWindow();
     if (m_g.finestre)
         m_g.finestre->menu()->hide();
+    const int caricamenti = m_caricamentiLista;
     attendi();
-    // The list is filled on activation; a platform that activates nothing still gets it.
-    if (m_flxOrdini->rows() <= 1 && !m_attesaLista->isVisible())
+    // The list is filled on activation; a platform that activates nothing still gets it, once.
+    if (m_caricamentiLista == caricamenti && !m_attesaLista->isVisible())
         cmdMostra_Click();
 }
 
@@ -635,6 +637,7 @@ void frmVisualizzaOrd::mostraComandiArchivio(bool on)
 
 void frmVisualizzaOrd::cmdMostra_Click()
 {
+    ++m_caricamentiLista;
     m_flxOrdini->hide();
     m_attesaLista->show();
     attendi();

@@ -159,4 +159,5 @@ private:
     RisultatoStatistica m_risultato;
 
     bool m_daDialogo = false;
+    int m_caricamentiLista = 0; // loads of the list, to tell whether the opening's activation loaded it
 };

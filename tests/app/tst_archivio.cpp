@@ -3,6 +3,7 @@
 
 #include "FlatButton.h"
 #include "archive/Archivio.h"
+#include "archive/Statistiche.h"
 #include "orders/OrdineInCorso.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -167,7 +169,7 @@ private slots:
         Ambiente a;
         a.configurata();
         frmVisualizzaOrd* w = apri(a, "flbMostra");
-        QVERIFY(testiMostrati().contains(QStringLiteral("Nessun ordine trovato")));
+        QCOMPARE(testiMostrati().count(QStringLiteral("Nessun ordine trovato")), 1); // said once
         QCOMPARE(lista(w)->rows(), 1);
         QVERIFY(!trova<FlatButton>(w, "cmdCancella")->isEnabled());
         QVERIFY(!trova<FlatButton>(w, "cmdDuplicaOrdine")->isEnabled());
@@ -485,6 +487,56 @@ private slots:
         MessageBox::clearHistory();
         clic(trova(w, "cmdAvviaDuplica"));
         QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Order duplication completed!")});
+    }
+
+    // The window closed while a duplication is open: the next opening has every button back.
+    void chiusaConDuplicaAperta()
+    {
+        Ambiente a;
+        a.configurata();
+        treOrdini(a);
+        frmVisualizzaOrd* w = apri(a, "flbMostra");
+        seleziona(w, QStringLiteral("000002"));
+        clic(trova(w, "cmdDuplicaOrdine"));
+        QVERIFY(trova(w, "Frame1")->isVisible());
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(a.finestre->menu()->isVisible());
+        QCOMPARE(apri(a, "flbMostra"), w);
+        QVERIFY(!trova(w, "Frame1")->isVisible());
+        for (const char* b : {"cmdMostra", "cmdEsci", "cmdCancella", "cmdDettagli", "cmdDuplicaOrdine"})
+            QVERIFY2(trova(w, b)->isVisible(), b);
+        QCOMPARE(lista(w)->rows(), 4);
+    }
+
+    // Texts a spreadsheet would run as formulas are written to be read as text: a leading
+    // apostrophe inside quotes.
+    void csvSenzaFormule()
+    {
+        QTemporaryDir dir;
+        RisultatoStatistica r;
+        r.ordini = 1;
+        for (const QString& codice : {QStringLiteral("=1+2"), QStringLiteral("+39"), QStringLiteral("-5"),
+                                      QStringLiteral("@SUM(A1)"), QStringLiteral("\tX"), QStringLiteral("AB-1")})
+            r.righe.append({codice, QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), -2, -3.5});
+        const QString file = dir.filePath(QStringLiteral("c.csv"));
+        QString errore;
+        QVERIFY2(EsportaCsv(file, {QStringLiteral("N°"), QStringLiteral("Articolo"), QStringLiteral("Descrizione"),
+                                   QStringLiteral("Media"), QStringLiteral("Qta"), QStringLiteral("€")},
+                            r, 10, &errore),
+                 qPrintable(errore));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList righe = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(righe.size(), 7);
+        const QString descrizione = QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"");
+        QCOMPARE(righe[1], QStringLiteral("1;\"'=1+2\";") + descrizione + QStringLiteral(";-2,00;-2;-3,50"));
+        QVERIFY(righe[2].startsWith(QStringLiteral("2;\"'+39\";")));
+        QVERIFY(righe[3].startsWith(QStringLiteral("3;\"'-5\";")));
+        QVERIFY(righe[4].startsWith(QStringLiteral("4;\"'@SUM(A1)\";")));
+        QVERIFY(righe[5].startsWith(QStringLiteral("5;\"'\tX\";")));
+        // A sign inside the text is no formula; numbers keep their sign.
+        QVERIFY(righe[6].startsWith(QStringLiteral("6;AB-1;")));
     }
 
     // An order opens in the main window read-only; "Modifica" only when it was not sent.

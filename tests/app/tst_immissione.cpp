@@ -1,12 +1,14 @@
 // Order entry through the real main window, by keyboard as an agent types an order: the header and
 // its lookups, the rows grid over the working copy, sizes and prices, the summary, a stored order.
 #include "OrdineFixture.h"
+#include "data/Ordini.h"
 #include "print/frmStampa.h"
 
 #include "shell/frmZoom.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace ordinetest;
@@ -675,6 +677,207 @@ private slots:
         QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Modifica));
         QCOMPARE(a.corpo()->modello()->testo(0, 0), QStringLiteral("AB120"));
         QCOMPARE(a.corpo()->modello()->testo(3, 0), QStringLiteral("ZZ999"));
+    }
+
+    // A stored order being changed never takes the number of another stored order, whatever way
+    // the agent goes from the header ("Ordine", "Note", "Registra"), and never an empty date.
+    void modificaNonSovrascriveUnAltroOrdine()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("000050"), false,
+                           {{QStringLiteral("AB120"), QStringLiteral("000001"), QStringLiteral("Giacca lana"), QStringLiteral("Nero"), QStringLiteral("1,2"), QStringLiteral("120.5")}});
+        a.ordineArchiviato(QStringLiteral("000051"), false,
+                           {{QStringLiteral("CA200"), QStringLiteral("000010"), QStringLiteral("Camicia popeline"), QStringLiteral("Bianco"), QStringLiteral(",,4"), QStringLiteral("45")}});
+        auto ordine = [&a](const QString& numero) {
+            QStringList out;
+            Database db(a.g.fileOrdini(), Database::Mode::ReadOnly);
+            for (const char* t : {"ORDNETT", "ORDNETC", "ORDNETN"}) {
+                const Recordset rs = db.query(
+                    QStringLiteral("SELECT * FROM %1 WHERE NETT_RIFORDINE = ?1 ORDER BY rowid").arg(QLatin1String(t)), {numero});
+                for (const auto& r : rs.rows()) {
+                    QStringList c;
+                    for (const QVariant& v : r)
+                        c << v.toString();
+                    out << c.join(QLatin1Char('|'));
+                }
+            }
+            return out;
+        };
+        const QStringList altro = ordine(QStringLiteral("000051"));
+        auto clicca = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); };
+        TestataOrdine* t = a.testata();
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000050")));
+        clicca(a.ordine->cmdOrdine);
+        QVERIFY(a.griglia()->isVisible());
+        clicca(a.ordine->cmdTestata);
+        QVERIFY(t->txtNordine->isReadOnly());
+        clicca(a.ordine->cmdModificaOrdine);
+        QVERIFY(!t->txtNordine->isReadOnly());
+        t->txtNordine->setFocus();
+        t->txtNordine->selectAll();
+        digita(QStringLiteral("51"));
+        const QString inUso = QStringLiteral("Il numero ordine 000051 è già usato da un altro ordine. Il primo numero libero è 000052.");
+        for (FlatButton* b : {a.ordine->cmdOrdine, a.ordine->cmdNote}) {
+            MessageBox::clearHistory();
+            clicca(b);
+            QCOMPARE(messaggi(), QStringList{inUso});
+            QVERIFY(t->isVisible());
+            QVERIFY(!a.griglia()->isVisible() && !a.ordine->riepilogo()->isVisible());
+            QCOMPARE(fuoco(), static_cast<QWidget*>(t->txtNordine));
+        }
+        // Testata keeps what is not yet checked open to correction.
+        clicca(a.ordine->cmdTestata);
+        QVERIFY(!t->txtNordine->isReadOnly());
+        t->txtNordine->setText(QStringLiteral("000050"));
+        for (const QString& data : {QStringLiteral("1"), QStringLiteral("5/3")}) {
+            t->txtDataOrdine->setFocus();
+            t->txtDataOrdine->selectAll();
+            digita(data);
+            MessageBox::clearHistory();
+            clicca(a.ordine->cmdNote);
+            QCOMPARE(messaggi(), QStringList{QStringLiteral("Inserire  Data Inserimento ordine correttamente")});
+            QVERIFY(!a.ordine->riepilogo()->isVisible());
+        }
+        t->txtDataOrdine->setText(QStringLiteral("5/3/2027"));
+        MessageBox::clearHistory();
+        clicca(a.ordine->cmdOrdine);
+        QVERIFY(a.griglia()->isVisible());
+        clicca(a.ordine->cmdNote);
+        QVERIFY(a.ordine->riepilogo()->isVisible());
+        clicca(a.ordine->riepilogo()->cmdRegistra);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(ordine(QStringLiteral("000051")), altro);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM ORDNETT")).toInt(), 2);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT NETT_DATARIFORDINE FROM ORDNETT WHERE NETT_RIFORDINE='000050'")).toString(),
+                 DataANumero(QDate(2027, 3, 5)));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM ORDNETC WHERE NETT_RIFORDINE='000050'")).toInt(), 1);
+    }
+
+    // The header refuses a number the order tables cannot hold (the box takes eight characters).
+    void numeroOltreSeiCifre_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("accettato");
+        QTest::newRow("seven digits") << "1234567" << false;
+        QTest::newRow("eight digits") << "99999999" << false;
+        QTest::newRow("zeros before six") << "00999999" << true;
+    }
+    void numeroOltreSeiCifre()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, accettato);
+        Ambiente a;
+        testataDaTastiera(a);
+        TestataOrdine* t = a.testata();
+        t->txtNordine->setFocus();
+        t->txtNordine->selectAll();
+        digita(numero);
+        QCOMPARE(t->txtNordine->text(), numero);
+        a.ordine->passaAlleRighe();
+        QCOMPARE(a.griglia()->isVisible(), accettato);
+        QCOMPARE(messaggi(), accettato ? QStringList() : QStringList{QStringLiteral("Inserire  Numero ordine correttamente")});
+    }
+
+    // An order of another season is shown in its season; leaving it gives the settings' one back.
+    void stagioneDopoUnOrdineVecchio()
+    {
+        Ambiente a;
+        a.ordineArchiviato(QStringLiteral("000070"), false, {});
+        a.scriviOrdini(QStringLiteral("UPDATE ORDNETT SET NETT_STAGIONE='AI26', ORDNETT_STAGIONE='AI26'"));
+        QCOMPARE(a.g.gStagione, QStringLiteral("PE27"));
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000070")));
+        QCOMPARE(a.g.gStagione, QStringLiteral("AI26"));
+        QTest::mouseClick(a.ordine->cmdEsci, Qt::LeftButton, {}, a.ordine->cmdEsci->rect().center());
+        QCOMPARE(a.g.gStagione, QStringLiteral("PE27"));
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000070")));
+        QVERIFY(a.ordine->mostraOrdineArchiviato(QStringLiteral("000070"))); // shown twice, one season kept
+        a.ordine->nuovoOrdine();
+        QCOMPARE(a.g.gStagione, QStringLiteral("PE27"));
+        QCOMPARE(a.testata()->txtStaDescrizione->text(), QStringLiteral("Primavera Estate 2027"));
+    }
+
+    // F1 goes to the last row on screen, also when the grid is scrolled.
+    void f1SuGrigliaScorsa()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        for (int i = 0; i < 60; ++i)
+            a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, NETC_QTATAGLIE1, "
+                                          "TOTALEQTA, Prezzo_Uni) VALUES ('AB120', '000001', 'Giacca lana', 'Nero', ?1, ?1, 120.5)"),
+                           {QString::number(i + 1)});
+        QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Nuovo));
+        GrigliaRighe* g = a.griglia();
+        g->scrollToBottom();
+        QCoreApplication::processEvents();
+        const int primo = g->rowAt(0);
+        QVERIFY(primo > 0);
+        const int ultima = qMin(primo + g->righeVisibili(), g->model()->rowCount()) - 1;
+        a.ordine->cmdNote->setFocus();
+        tasto(Qt::Key_F1);
+        QCOMPARE(fuoco(), static_cast<QWidget*>(g));
+        QCOMPARE(g->rigaCorrente(), ultima);
+        QCOMPARE(g->colonnaCorrente(), 0);
+        QCOMPARE(g->rowAt(0), primo); // nothing scrolled: the row was on screen
+        // From the grid itself too, after scrolling back up a little.
+        g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() - 5);
+        QCoreApplication::processEvents();
+        const int primo2 = g->rowAt(0);
+        tasto(Qt::Key_F1);
+        QCOMPARE(g->rigaCorrente(), primo2 + g->righeVisibili() - 1);
+    }
+
+    // Sizes the article lacks take no quantity; rows of an article already shown lose theirs.
+    void taglieMancantiSenzaQuantita()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ca200"), QStringLiteral("10"), {});
+        GrigliaRighe* g = a.griglia();
+        QCOMPARE(g->colonnaCorrente(), 4); // CA200 has sizes 3 and 4 only
+        for (int col : {3, 6, 7}) {
+            g->vaiA(0, col);
+            QVERIFY(!(g->model()->index(0, col).flags() & Qt::ItemIsEditable));
+            digita(QStringLiteral("5"));
+            QCOMPARE(g->rigaCorrente(), 0);
+            QCOMPARE(g->colonnaCorrente(), col);
+            QCOMPARE(a.corpo()->modello()->testo(0, col), QString());
+        }
+        g->vaiA(0, 4);
+        digita(QStringLiteral("3"));
+        tasto(Qt::Key_Return);
+        QCOMPARE(cellaDb(a, 0, QStringLiteral("TOTALEQTA")), QStringLiteral("3"));
+        // A row of the same article holding quantities where it has no size (written behind the grid).
+        a.scriviOrdini(QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, NETC_COLORE, DESC_ART, DESC_Col, NETC_QTATAGLIE1, "
+                                      "NETC_QTATAGLIE3, TOTALEQTA, Prezzo_Uni) VALUES ('CA200', '000010', 'Camicia popeline', "
+                                      "'Bianco', '5', '1', '6', 45)"));
+        QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Nuovo));
+        g->setFocus();
+        g->vaiA(0, 0);
+        g->vaiA(0, 1);
+        g->vaiA(1, 0);
+        g->vaiA(1, 1);
+        QCOMPARE(a.corpo()->modello()->testo(1, 2), QString());
+        QCOMPARE(a.corpo()->modello()->testo(1, 4), QStringLiteral("1"));
+        g->vaiA(2, 0);
+        QCOMPARE(cellaDb(a, 1, QStringLiteral("NETC_QTATAGLIE1")), QString());
+    }
+
+    // F4 copies the stored price as it is, whatever the locale's separators (Italian here).
+    void duplicaConPrezzoDecimale()
+    {
+        Ambiente a;
+        allaGriglia(a);
+        riga(QStringLiteral("ab120"), QStringLiteral("1"), {QStringLiteral("1")});
+        tasto(Qt::Key_F1);
+        riga(QStringLiteral("ab120"), QStringLiteral("2"), {QStringLiteral("2")});
+        a.scriviOrdini(QStringLiteral("UPDATE Temp_ordnetc SET Prezzo_Uni = 1.234"));
+        QVERIFY(a.corpo()->lega(CorpoOrdine::Legame::Nuovo));
+        a.griglia()->setFocus();
+        a.griglia()->vaiA(1, 0);
+        tasto(Qt::Key_F4);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(a.ordini(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")).toInt(), 3);
+        QCOMPARE(a.ordini(QStringLiteral("SELECT Prezzo_Uni FROM Temp_ordnetc ORDER BY rowid DESC LIMIT 1")).toDouble(), 1.234);
     }
 
     void ordineInviatoNonModificabile()

@@ -572,19 +572,56 @@ private slots:
 
     void registraFallitaNonPerdeNulla()
     {
-        // Another order already has the number: the save is refused, the agent stays on the summary.
+        // Another order already has the number: the save is refused with the header's message and
+        // the first free number, and the header is open to change it; then the save goes through.
         Banco b;
         b.nuovoOrdine();
         b.rigaDigitata(QStringLiteral("AB120"), QStringLiteral("1"), {QStringLiteral("2")});
         clic(b.ordine->cmdNote);
         Database(b.c.ordini()).execute(QStringLiteral("INSERT INTO ORDNETT (NETT_RIFORDINE, Ditta) VALUES ('000001', '77')"));
         clic(b.riepilogo->cmdRegistra);
-        QCOMPARE(messaggi(), QStringList{"Il numero d'ordine 000001 è già usato da un altro ordine. L'ordine non è "
-                                              "stato registrato."});
-        QVERIFY(b.riepilogo->isVisible());
+        QCOMPARE(messaggi(), QStringList{"Il numero ordine 000001 è già usato da un altro ordine. Il primo numero libero "
+                                              "è 000002."});
+        QVERIFY(!b.riepilogo->isVisible());
+        TestataOrdine* t = b.ordine->testata();
+        QVERIFY(t->isVisible());
+        QVERIFY(!t->txtNordine->isReadOnly());
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT Ditta FROM ORDNETT")), QStringList{"77"});
         QCOMPARE(b.c.contenuto(QStringLiteral("SELECT count(*) FROM Temp_ordnetc")), QStringList{"1"});
         QVERIFY(!b.c.g.gModificaInCorso);
+        MessageBox::clearHistory();
+        t->txtNordine->setText(QStringLiteral("2"));
+        clic(b.ordine->cmdNote);
+        clic(b.riepilogo->cmdRegistra);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(b.c.contenuto(QStringLiteral("SELECT NETT_RIFORDINE, Ditta FROM ORDNETT ORDER BY 1")),
+                 (QStringList{"000001|77", "000002|01"}));
+    }
+
+    // F5 adds rows to the selection; moving with the keyboard keeps it; Delete removes them all.
+    void selezioneDiPiuRighe()
+    {
+        Banco b;
+        b.nuovoOrdine();
+        for (const char* colore : {"1", "2", "3"})
+            b.rigaDigitata(QStringLiteral("AB120"), QString::fromLatin1(colore), {QStringLiteral("1")});
+        QCOMPARE(b.righeDati(), 3);
+        b.griglia->vaiA(0, colArticolo);
+        tasto(Qt::Key_F5);
+        tasto(Qt::Key_Down);
+        tasto(Qt::Key_F5);
+        tasto(Qt::Key_Down);
+        QCOMPARE(b.griglia->selectionModel()->selectedRows().size(), 2);
+        tasto(Qt::Key_Delete);
+        QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
+        QCOMPARE(b.righeDati(), 1);
+        QCOMPARE(b.lavoro(QStringLiteral("NETC_COLORE")), QStringList{"000003"});
+        // A click drops the selection: Delete then removes nothing.
+        b.griglia->vaiA(0, colArticolo);
+        tasto(Qt::Key_F5);
+        QTest::mouseClick(b.griglia->viewport(), Qt::LeftButton, {}, b.griglia->visualRect(b.griglia->model()->index(0, 1)).center());
+        tasto(Qt::Key_Delete);
+        QCOMPARE(b.righeDati(), 1);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "data/CopiaLavoro.h"
 #include "data/Database.h"
 #include "data/Formati.h"
+#include "data/RigheOrdine.h"
 #include "data/Globali.h"
 
 #include "TestFolder.h"
@@ -297,6 +298,35 @@ private slots:
         QFETCH(QString, italiano);
         QCOMPARE(formattaNumero(valore, pattern, QLocale(QLocale::English, QLocale::UnitedStates)), inglese);
         QCOMPARE(formattaNumero(valore, pattern, QLocale(QLocale::Italian, QLocale::Italy)), italiano);
+    }
+
+    // Stored numbers read alike whatever the locale: "1.234" is never a thousand and more.
+    void numeroLetto_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<double>("valore");
+        QTest::newRow("decimal point") << "1.234" << 1.234;
+        QTest::newRow("whole") << "1234" << 1234.0;
+        QTest::newRow("lone comma") << "12,5" << 12.5;
+        QTest::newRow("blanks") << " 7.5 " << 7.5;
+        QTest::newRow("blank") << "" << 0.0;
+    }
+    void numeroLetto()
+    {
+        QFETCH(QString, testo);
+        QFETCH(double, valore);
+        for (const QLocale& l : {QLocale(QLocale::Italian, QLocale::Italy), QLocale(QLocale::German, QLocale::Germany),
+                                 QLocale(QLocale::English, QLocale::UnitedStates)}) {
+            QLocale::setDefault(l);
+            QCOMPARE(leggiNumero(testo), valore);
+            RigaOrdine r;
+            r.articolo = QStringLiteral("AB120");
+            r.prezzo = testo;
+            for (const auto& [campo, v] : campiDuplicato(r))
+                if (campo == QLatin1String("Prezzo_Uni"))
+                    QCOMPARE(v.toDouble(), valore);
+        }
+        QLocale::setDefault(QLocale::c());
     }
 
     void riepilogo()

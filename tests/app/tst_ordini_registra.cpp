@@ -38,9 +38,13 @@ Riga rigaBuona(const QStringList& quantita = {QStringLiteral("2"), QStringLitera
                 quantita, 10.5);
 }
 
-DatiOrdine datiOrdine(const QString& note = QStringLiteral("Consegna al mattino"))
+const QString kNota = QStringLiteral("Consegna al mattino");
+
+// `sostituito`: the number under which the order is stored already (a change, a repeated save).
+DatiOrdine datiOrdine(const QString& note = kNota, const QString& sostituito = QString())
 {
     DatiOrdine d;
+    d.numeroSostituito = sostituito;
     d.numero = QStringLiteral("42");
     d.dataOrdine = QDate(2026, 12, 12);
     d.dataConsegna = QDate(2027, 1, 15);
@@ -88,7 +92,7 @@ int figlio(const QString& dir, int killAt)
     if (killAt < 0) {
         // Saves alternate between two texts of the note, so a kill can land anywhere in either.
         for (int i = 0;; ++i) {
-            const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine(i % 2 ? QStringLiteral("nuova B") : QStringLiteral("nuova A")));
+            const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine(i % 2 ? QStringLiteral("nuova B") : QStringLiteral("nuova A"), kNumero));
             if (!e.ok)
                 return 3;
             std::fputs("salvato\n", stdout);
@@ -96,7 +100,7 @@ int figlio(const QString& dir, int killAt)
         }
     }
     int passi = 0;
-    const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine(QStringLiteral("nuova")), [&](const char*) {
+    const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine(QStringLiteral("nuova"), kNumero), [&](const char*) {
         if (++passi == killAt)
             ::raise(SIGKILL);
     });
@@ -238,6 +242,25 @@ private slots:
         QCOMPARE(c.contenuto(QStringLiteral("SELECT DESC_ART FROM Temp_ordnetc WHERE rowid = 4")), QStringList{"<null>"});
     }
 
+    // A quantity under a size the article lacks is dropped and counts nothing; alone it is no quantity.
+    void controlloTogliTaglieMancanti()
+    {
+        Cartella c;
+        QStringList fuori(6);
+        fuori[0] = QStringLiteral("2");
+        fuori[5] = QStringLiteral("3"); // AB120 has four sizes
+        c.aggiungi(rigaBuona(fuori));
+        QStringList soloFuori(6);
+        soloFuori[5] = QStringLiteral("5");
+        c.aggiungi(rigaBuona(soloFuori));
+        const EsitoControllo e = ControllaOrdine(c.g);
+        QVERIFY(!e.ok);
+        QCOMPARE(e.riga, 1);
+        QCOMPARE(e.messaggio, QStringLiteral("Riga non valida! Inserire almeno una quantità nel dettaglio taglie."));
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT NETC_QTATAGLIE1, NETC_QTATAGLIE6, TOTALEQTA FROM Temp_ordnetc WHERE rowid = 1")),
+                 QStringList{"2||2"});
+    }
+
     void controlloSenzaAnagrafica()
     {
         Cartella c;
@@ -358,7 +381,7 @@ private slots:
         c.g.gModificaInCorso = true;
         svuotaCopiaLavoro(c.g);
         versioneNuova(c);
-        const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("seconda")));
+        const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("seconda"), kNumero));
         QVERIFY2(e.ok, qPrintable(e.messaggio));
         QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"1"});
         QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*), max(NETC_PROGRESSIVO) FROM ORDNETC")), QStringList{"5|0005"});
@@ -378,7 +401,7 @@ private slots:
         }
         c.aggiungi(rigaBuona());
         c.g.gModificaInCorso = true;
-        QVERIFY(RegistraOrdine(c.g, datiOrdine()).ok);
+        QVERIFY(RegistraOrdine(c.g, datiOrdine(kNota, kNumero)).ok);
         QCOMPARE(c.contenuto(QStringLiteral("SELECT Ditta, NETT_RIFORDINE FROM ORDNETT ORDER BY 2")),
                  (QStringList{"01|000041", "01|000042"}));
         QCOMPARE(c.contenuto(QStringLiteral("SELECT NETT_RIFORDINE, NETC_PROGRESSIVO FROM ORDNETC ORDER BY 1, 2")),
@@ -396,12 +419,64 @@ private slots:
             c.g.gLingua = lingua;
             const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("altro ordine")));
             QVERIFY(!e.ok);
+            QVERIFY(e.numeroInUso);
             QCOMPARE(e.messaggio, lingua == QLatin1String("IN")
                                       ? QStringLiteral("Order number 000042 is already used by another order. The order has not been saved.")
                                       : QStringLiteral("Il numero d'ordine 000042 è già usato da un altro ordine. L'ordine non è stato registrato."));
         }
         QCOMPARE(c.ordine(kNumero), prima);
         QCOMPARE(c.lavoro(), lavoro);
+    }
+
+    // The save replaces only the order it changes: another stored order's number is refused,
+    // a free number moves the order there.
+    void salvaConosceIlNumeroInModifica()
+    {
+        Cartella c;
+        const QStringList cambiato = vecchioRegistrato(c);
+        svuotaCopiaLavoro(c.g);
+        c.aggiungi(rigaBuona({QStringLiteral("9")}));
+        DatiOrdine altro = datiOrdine(QStringLiteral("altro"));
+        altro.numero = QStringLiteral("41");
+        QVERIFY(RegistraOrdine(c.g, altro).ok);
+        const QStringList altroOrdine = c.ordine(QStringLiteral("000041"));
+        svuotaCopiaLavoro(c.g);
+        versioneNuova(c);
+
+        c.g.gModificaInCorso = true;
+        DatiOrdine d = datiOrdine(QStringLiteral("nuova"), kNumero);
+        d.numero = QStringLiteral("000041");
+        const EsitoRegistrazione rifiutata = RegistraOrdine(c.g, d);
+        QVERIFY(!rifiutata.ok);
+        QVERIFY(rifiutata.numeroInUso);
+        QCOMPARE(c.ordine(QStringLiteral("000041")), altroOrdine);
+        QCOMPARE(c.ordine(kNumero), cambiato);
+
+        d.numero = QStringLiteral("43");
+        const EsitoRegistrazione spostata = RegistraOrdine(c.g, d);
+        QVERIFY2(spostata.ok, qPrintable(spostata.messaggio));
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT NETT_RIFORDINE FROM ORDNETT ORDER BY 1")), (QStringList{"000041", "000043"}));
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC WHERE NETT_RIFORDINE = ?1"), {kNumero}), QStringList{"0"});
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETN WHERE NETT_RIFORDINE = ?1"), {kNumero}), QStringList{"0"});
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETC WHERE NETT_RIFORDINE = '000043'")), QStringList{"5"});
+        QCOMPARE(c.ordine(QStringLiteral("000041")), altroOrdine);
+    }
+
+    void dataNonValidaRifiutata()
+    {
+        Cartella c;
+        c.aggiungi(rigaBuona());
+        for (const QString& lingua : {QStringLiteral("IT"), QStringLiteral("IN")}) {
+            c.g.gLingua = lingua;
+            DatiOrdine d = datiOrdine();
+            d.dataOrdine = QDate(); // "1", "5/3": no date
+            const EsitoRegistrazione e = RegistraOrdine(c.g, d);
+            QVERIFY(!e.ok);
+            QVERIFY(e.dataNonValida);
+            QCOMPARE(e.messaggio, lingua == QLatin1String("IN") ? QStringLiteral("Please insert order date in the correct format ")
+                                                                : QStringLiteral("Inserire  Data Inserimento ordine correttamente"));
+        }
+        QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"0"});
     }
 
     void righeOrfaneDiUnNumeroNuovo()
@@ -438,7 +513,7 @@ private slots:
         piccolo.rlim_cur = static_cast<rlim_t>(dimensione);
         setrlimit(RLIMIT_FSIZE, &piccolo);
         c.g.gLingua = QStringLiteral("IN");
-        const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("non entra")));
+        const EsitoRegistrazione e = RegistraOrdine(c.g, datiOrdine(QStringLiteral("non entra"), kNumero));
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, oldHandler);
 
@@ -493,7 +568,7 @@ private slots:
             QFile::remove(prova.ordini());
             QVERIFY(QFile::copy(pulito, prova.ordini()));
             prova.g.gModificaInCorso = true;
-            QVERIFY(RegistraOrdine(prova.g, datiOrdine(QStringLiteral("nuova"))).ok);
+            QVERIFY(RegistraOrdine(prova.g, datiOrdine(QStringLiteral("nuova"), kNumero)).ok);
             const QStringList nuovo = prova.ordine(kNumero);
             QVERIFY(nuovo != vecchio);
 
@@ -532,9 +607,9 @@ private slots:
         Cartella c;
         versioneNuova(c);
         c.g.gModificaInCorso = true;
-        QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("nuova A"))).ok);
+        QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("nuova A"), kNumero)).ok);
         const QStringList a = c.ordine(kNumero);
-        QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("nuova B"))).ok);
+        QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("nuova B"), kNumero)).ok);
         const QStringList b = c.ordine(kNumero);
         const QStringList lavoro = c.lavoro();
         auto* caso = QRandomGenerator::global();
@@ -722,7 +797,7 @@ int main(int argc, char** argv)
         g.dataDir = QString::fromLocal8Bit(argv[2]);
         g.gDitta = QStringLiteral("01");
         g.gModificaInCorso = true;
-        const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine());
+        const EsitoRegistrazione e = RegistraOrdine(g, datiOrdine(kNota, kNumero));
         std::fputs(e.messaggio.toUtf8().constData(), stdout);
         return e.ok ? 0 : 2;
     }
