@@ -498,13 +498,21 @@ public:
         }
         if (menuVisibile())
             return {{Azione::Nuovo, 5}, {Azione::Archivio, 2}};
-        if (visibile(a->testata()))
-            return {{Azione::Ricerca, 8}, {Azione::Numero, 1}, {Azione::Data, 1}, {Azione::Ordine, 4},
+        if (visibile(a->testata())) {
+            // An agent fills the empty lookups first; now and then he goes back to one.
+            const bool manca = m_consegna.isEmpty() || m_cliente.isEmpty() || m_listino.isEmpty();
+            return {{Azione::Ricerca, manca ? 8 : 1}, {Azione::Numero, 1}, {Azione::Data, 1}, {Azione::Ordine, 4},
                     {Azione::Modifica, 1}, {Azione::Esci, 1}, {Azione::Testata, 1}};
-        if (visibile(a->corpo()))
-            return {{Azione::Riga, 10}, {Azione::F2, 1}, {Azione::F4, 2}, {Azione::F9, 1}, {Azione::F5Canc, 2},
-                    {Azione::Salva, 1}, {Azione::Note, 3}, {Azione::Testata, 1}, {Azione::Modifica, 1},
-                    {Azione::Esci, 1}, {Azione::Ordine, 1}};
+        }
+        if (visibile(a->corpo())) {
+            QList<std::pair<Azione, int>> s{{Azione::Note, 3}, {Azione::Testata, 1}, {Azione::Modifica, 1},
+                                            {Azione::Esci, 1}, {Azione::Ordine, 1}};
+            // The row commands only where the panel shows them (not for an order only viewed).
+            if (visibile(a->corpo()->cmdf2))
+                s << std::pair{Azione::Riga, 10} << std::pair{Azione::F2, 1} << std::pair{Azione::F4, 2}
+                  << std::pair{Azione::F9, 1} << std::pair{Azione::F5Canc, 2} << std::pair{Azione::Salva, 2};
+            return s;
+        }
         if (visibile(a->ordine->riepilogo()))
             return {{Azione::Registra, 4}, {Azione::Annulla, 2}, {Azione::Ordine, 1}, {Azione::Testata, 1}};
         return {};
