@@ -6,7 +6,8 @@
 //
 // ORDIVO_WALK_SEED (first seed), ORDIVO_WALK_RUNS (walks, one seed each) and ORDIVO_WALK_STEPS
 // (steps per walk) make it run longer; ORDIVO_WALK_SHRINK_SECONDS bounds the search for the
-// shortest failing sequence; ORDIVO_WALK_TRACE prints every step.
+// shortest failing sequence; ORDIVO_WALK_TRACE prints every step. A long walk also needs
+// QTEST_FUNCTION_TIMEOUT (milliseconds) above QtTest's five minutes per walk.
 #include "OrdineFixture.h"
 
 #include "data/CopiaLavoro.h"
@@ -1440,17 +1441,25 @@ class TestPercorsiOrdine : public QObject
     Q_OBJECT
 
 private slots:
-    void cammini()
+    // One walk per seed, so that every seed runs whatever another finds.
+    void cammini_data()
     {
+        QTest::addColumn<int>("seme");
         const int primo = ambiente("ORDIVO_WALK_SEED", 1);
         const int giri = ambiente("ORDIVO_WALK_RUNS", 3);
+        for (int s = primo; s < primo + giri; ++s)
+            QTest::addRow("seed %d", s) << s;
+    }
+    void cammini()
+    {
+        QFETCH(int, seme);
         const int passiPerGiro = ambiente("ORDIVO_WALK_STEPS", 800);
-        const qint64 accorciamento = ambiente("ORDIVO_WALK_SHRINK_SECONDS", 240) * 1000LL;
+        const qint64 accorciamento = ambiente("ORDIVO_WALK_SHRINK_SECONDS", 150) * 1000LL;
         const bool traccia = qEnvironmentVariableIsSet("ORDIVO_WALK_TRACE"); // every step as it runs
         QElapsedTimer orologio;
         orologio.start();
         qint64 fatti = 0;
-        for (int seme = primo; seme < primo + giri; ++seme) {
+        {
             QRandomGenerator r(static_cast<quint32>(seme));
             QList<Passo> passi;
             QString errore;
@@ -1483,8 +1492,10 @@ private slots:
                         break;
                 }
             }
-            if (errore.isEmpty())
-                continue;
+            if (errore.isEmpty()) {
+                qInfo("%lld steps in %lld ms", fatti, orologio.elapsed());
+                return;
+            }
             const QList<Passo> minimo = accorcia(passi, accorciamento);
             const Esito e = ripeti(minimo);
             QString testo = QStringLiteral("walk with seed %1 failed at step %2: %3\nshortest failing sequence found (%4 steps):")
@@ -1494,7 +1505,6 @@ private slots:
             testo += QStringLiteral("\n  fails with: %1").arg(e.passo >= 0 ? e.messaggio : QStringLiteral("(no longer fails when replayed)"));
             QFAIL(qPrintable(testo));
         }
-        qInfo("%lld steps in %lld ms", fatti, orologio.elapsed());
     }
 };
 
