@@ -117,6 +117,11 @@ QString colonneRighe(bool copia)
 EsitoDuplica DuplicaOrdine(const QString& ordiniPath, const RichiestaDuplica& r)
 {
     EsitoDuplica esito;
+    // The copy's date is written as a day number: a date without one would be stored corrupt.
+    if (!haNumeroGiorno(r.data)) {
+        esito.tipo = EsitoDuplica::DataNonValida;
+        return esito;
+    }
     const QString data = DataANumero(r.data);
     Database db(ordiniPath);
     Database::Transaction tx(db);

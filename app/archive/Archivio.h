@@ -53,7 +53,7 @@ struct RichiestaDuplica
 };
 struct EsitoDuplica
 {
-    enum Tipo { Fatto, NumeroOccupato, OrigineMancante } tipo = Fatto;
+    enum Tipo { Fatto, NumeroOccupato, OrigineMancante, DataNonValida } tipo = Fatto;
     QString numeroLibero; // with NumeroOccupato: the next free number
     int righe = 0;        // rows copied
 };

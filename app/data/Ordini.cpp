@@ -47,6 +47,14 @@ QString DataANumero(const QDate& date)
     return formatoZeri(kGiornoZero.daysTo(date), 8);
 }
 
+bool haNumeroGiorno(const QDate& date)
+{
+    if (!date.isValid())
+        return false;
+    const qint64 giorni = kGiornoZero.daysTo(date);
+    return giorni >= 1 && giorni <= 99999999;
+}
+
 QDate NumeroAData(const QString& dayNumber)
 {
     return kGiornoZero.addDays(static_cast<qint64>(std::floor(valOf(dayNumber))));

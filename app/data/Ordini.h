@@ -14,6 +14,9 @@ class Database;
 // Day numbers: whole days since 31/12/1799 as eight digits ("00075057" is 01/07/2005).
 QString DataANumero(const QDate& date);
 QDate NumeroAData(const QString& dayNumber);
+// Whether a date has a day number: from 01/01/1800 (day 1) to the last day eight digits reach. An
+// earlier date would be written as a negative number that reads back as no date at all.
+bool haNumeroGiorno(const QDate& date);
 
 // The "0"/"#" number patterns of the program, e.g. "000000" for order numbers.
 QString formatoZeri(qlonglong value, int digits);

@@ -220,8 +220,9 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
         return esito;
     }
     const QString numero = esito.numero;
-    // An order without its date would be lost to the archive's dates and the statistics' periods.
-    if (!dati.dataOrdine.isValid()) {
+    // An order without its date (or one before the first day number) would be lost to the archive's
+    // dates and the statistics' periods.
+    if (!haNumeroGiorno(dati.dataOrdine)) {
         esito.dataNonValida = true;
         esito.messaggio = g.testo(QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
                                   QStringLiteral("Please insert order date in the correct format "));

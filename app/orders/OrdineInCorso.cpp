@@ -306,7 +306,7 @@ bool OrdineInCorso::controllaTestata()
         return false;
     };
     const QDate data = QDate::fromString(t->txtDataOrdine->text().trimmed(), QStringLiteral("d/M/yyyy"));
-    if (!data.isValid())
+    if (!haNumeroGiorno(data))
         return ferma(t->txtDataOrdine, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
                      QStringLiteral("Please insert order date in the correct format "), true);
     t->txtDataOrdine->setText(formatoData(data));

@@ -856,7 +856,7 @@ void frmVisualizzaOrd::cmdEsciDuplicaOrdine_Click()
 void frmVisualizzaOrd::cmdAvviaDuplica_Click()
 {
     const QDate data = leggiData(m_txtDataOrdineCopia->text());
-    if (!data.isValid()) {
+    if (!haNumeroGiorno(data)) {
         avvisa(m_g, this, QStringLiteral("Inserire Data Inserimento Copia Ordine correttamente"),
                QStringLiteral("Please correctly insert Order Copy Inserting Date"));
         m_txtDataOrdineCopia->selectAll();
@@ -898,6 +898,13 @@ void frmVisualizzaOrd::cmdAvviaDuplica_Click()
                    + esito.numeroLibero);
         m_txtOrdineNuovo->setText(esito.numeroLibero);
         m_txtOrdineNuovo->setFocus();
+        return;
+    }
+    if (esito.tipo == EsitoDuplica::DataNonValida) {
+        avvisa(m_g, this, QStringLiteral("Inserire Data Inserimento Copia Ordine correttamente"),
+               QStringLiteral("Please correctly insert Order Copy Inserting Date"));
+        m_txtDataOrdineCopia->selectAll();
+        m_txtDataOrdineCopia->setFocus();
         return;
     }
     if (esito.tipo == EsitoDuplica::OrigineMancante) {

@@ -444,6 +444,30 @@ private slots:
         QCOMPARE(UnisciNote({n.text(QStringLiteral("NETN_NOTE"))}).chopped(2), QString());
     }
 
+    // A copy date before the first day number is refused in the panel and by the copy itself.
+    void duplicaRifiutaDataSenzaNumeroGiorno()
+    {
+        Ambiente a;
+        a.configurata();
+        treOrdini(a);
+        const EsitoDuplica e = DuplicaOrdine(a.g.fileOrdini(), {QStringLiteral("000002"), QStringLiteral("000010"),
+                                                                QDate(1700, 1, 1), QString()});
+        QCOMPARE(e.tipo, EsitoDuplica::DataNonValida);
+        QCOMPARE(conta(a, "ORDNETT", QStringLiteral("000010")), 0);
+        QCOMPARE(conta(a, "ORDNETC", QStringLiteral("000010")), 0);
+        QCOMPARE(conta(a, "ORDNETN", QStringLiteral("000010")), 0);
+
+        frmVisualizzaOrd* w = apri(a, "flbMostra");
+        seleziona(w, QStringLiteral("000003"));
+        clic(trova(w, "cmdDuplicaOrdine"));
+        trova<QLineEdit>(w, "txtDataOrdineCopia")->setText(QStringLiteral("1/1/1700"));
+        MessageBox::clearHistory();
+        clic(trova(w, "cmdAvviaDuplica"));
+        QCOMPARE(testiMostrati(), QStringList{QStringLiteral("Inserire Data Inserimento Copia Ordine correttamente")});
+        QVERIFY(trova(w, "Frame1")->isVisible());
+        QCOMPARE(a.valoreOrdini(QStringLiteral("SELECT count(*) FROM ORDNETT")).toInt(), 3);
+    }
+
     void duplicaRifiutaNumeroUsato()
     {
         Ambiente a;

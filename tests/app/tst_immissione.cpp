@@ -525,10 +525,14 @@ private slots:
         QCOMPARE(t->txtDataOrdine->text(), QStringLiteral("3/42005"));
         tasto(Qt::Key_Return); // Enter moves on to the number
         QCOMPARE(fuoco(), static_cast<QWidget*>(t->txtNordine));
-        t->txtDataOrdine->setText(QStringLiteral("31/02/2004"));
-        MessageBox::clearHistory();
-        a.ordine->passaAlleRighe();
-        QCOMPARE(messaggi(), QStringList{QStringLiteral("Inserire  Data Inserimento ordine correttamente")});
+        // An impossible date, and one before the first day the order tables can hold.
+        for (const QString& data : {QStringLiteral("31/02/2004"), QStringLiteral("1/1/1700"), QStringLiteral("31/12/1799")}) {
+            t->txtDataOrdine->setText(data);
+            MessageBox::clearHistory();
+            a.ordine->passaAlleRighe();
+            QCOMPARE(messaggi(), QStringList{QStringLiteral("Inserire  Data Inserimento ordine correttamente")});
+            QVERIFY(!a.griglia()->isVisible());
+        }
         t->txtDataOrdine->setText(QStringLiteral("1/2/2004"));
         MessageBox::clearHistory();
         a.ordine->passaAlleRighe();

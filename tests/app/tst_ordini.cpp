@@ -242,6 +242,26 @@ private slots:
         QCOMPARE(DataANumero(date), number);
         QCOMPARE(NumeroAData(number), date);
     }
+    void dayNumberRange_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("no date") << QDate() << false;
+        QTest::newRow("1700") << QDate(1700, 1, 1) << false;
+        QTest::newRow("day zero") << QDate(1799, 12, 31) << false;
+        QTest::newRow("first day") << QDate(1800, 1, 1) << true;
+        QTest::newRow("today's kind") << QDate(2027, 3, 5) << true;
+        QTest::newRow("last of eight digits") << QDate(1799, 12, 31).addDays(99999999) << true;
+        QTest::newRow("nine digits") << QDate(1799, 12, 31).addDays(100000000) << false;
+    }
+    void dayNumberRange()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, held);
+        QCOMPARE(haNumeroGiorno(date), held);
+        if (held)
+            QCOMPARE(NumeroAData(DataANumero(date)), date);
+    }
     void dayNumbersSortAsText()
     {
         QVERIFY(DataANumero(QDate(1999, 12, 31)) < DataANumero(QDate(2000, 1, 1)));

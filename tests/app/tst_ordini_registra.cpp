@@ -466,16 +466,19 @@ private slots:
     {
         Cartella c;
         c.aggiungi(rigaBuona());
-        for (const QString& lingua : {QStringLiteral("IT"), QStringLiteral("IN")}) {
-            c.g.gLingua = lingua;
-            DatiOrdine d = datiOrdine();
-            d.dataOrdine = QDate(); // "1", "5/3": no date
-            const EsitoRegistrazione e = RegistraOrdine(c.g, d);
-            QVERIFY(!e.ok);
-            QVERIFY(e.dataNonValida);
-            QCOMPARE(e.messaggio, lingua == QLatin1String("IN") ? QStringLiteral("Please insert order date in the correct format ")
-                                                                : QStringLiteral("Inserire  Data Inserimento ordine correttamente"));
-        }
+        // "1", "5/3": no date; 1700 and 31/12/1799 have no day number (it would be written negative).
+        for (const QDate& data : {QDate(), QDate(1700, 1, 1), QDate(1799, 12, 31)})
+            for (const QString& lingua : {QStringLiteral("IT"), QStringLiteral("IN")}) {
+                c.g.gLingua = lingua;
+                DatiOrdine d = datiOrdine();
+                d.dataOrdine = data;
+                const EsitoRegistrazione e = RegistraOrdine(c.g, d);
+                QVERIFY(!e.ok);
+                QVERIFY(e.dataNonValida);
+                QCOMPARE(e.messaggio, lingua == QLatin1String("IN")
+                                          ? QStringLiteral("Please insert order date in the correct format ")
+                                          : QStringLiteral("Inserire  Data Inserimento ordine correttamente"));
+            }
         QCOMPARE(c.contenuto(QStringLiteral("SELECT count(*) FROM ORDNETT")), QStringList{"0"});
     }
 
