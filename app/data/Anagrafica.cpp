@@ -696,6 +696,18 @@ QString dittaRiga(const Recordset& rs)
 
 } // namespace
 
+std::array<bool, 20> taglieOrdinabili(Globali& g, const QString& articolo)
+{
+    std::array<bool, 20> disponibile;
+    disponibile.fill(true);
+    const int primaTaglia = g.gPrimaTaglia;
+    const TaglieArticolo t = CaricaTaglie(g, articolo);
+    g.gPrimaTaglia = primaTaglia;
+    if (t.esito)
+        disponibile = t.disponibile;
+    return disponibile;
+}
+
 TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo)
 {
     TaglieArticolo t;

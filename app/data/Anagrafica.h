@@ -93,6 +93,9 @@ struct TaglieArticolo
 };
 // Also sets g.gPrimaTaglia to the grid column (2..21) of the first available size, or 1.
 TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo);
+// The sizes an article can be ordered in, g.gPrimaTaglia left as it was. An article without sizes,
+// or unknown, bars none: the row checks report it in their own words.
+std::array<bool, 20> taglieOrdinabili(Globali& g, const QString& articolo);
 
 // Size names for the printed order (13 of them, in g.gTaglieStampa, 16 entries). True only when the
 // article's size type differs from the cached g.gTipoTaglia.

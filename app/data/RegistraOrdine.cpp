@@ -73,16 +73,8 @@ EsitoControllo ControllaOrdine(Globali& g)
         QHash<QString, std::array<bool, 20>> taglie;
         auto disponibili = [&](const QString& articolo) {
             auto it = taglie.constFind(articolo);
-            if (it == taglie.constEnd()) {
-                std::array<bool, 20> d;
-                d.fill(true);
-                const int primaTaglia = g.gPrimaTaglia;
-                const TaglieArticolo t = CaricaTaglie(g, articolo);
-                g.gPrimaTaglia = primaTaglia;
-                if (t.esito)
-                    d = t.disponibile;
-                it = taglie.insert(articolo, d);
-            }
+            if (it == taglie.constEnd())
+                it = taglie.insert(articolo, taglieOrdinabili(g, articolo));
             return *it;
         };
         QHash<QString, double> prezzi;

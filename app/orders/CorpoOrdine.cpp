@@ -419,20 +419,9 @@ bool CorpoOrdine::tagliaAmmessa(int riga, int col)
         return true;
     auto it = m_taglieArticoli.constFind(articolo);
     if (it == m_taglieArticoli.constEnd()) {
-        std::array<bool, 20> disponibile;
-        disponibile.fill(true);
-        if (articolo == m_articoloStrisce && m_taglieStrisce.esito) {
-            disponibile = m_taglieStrisce.disponibile;
-        } else {
-            // Asked while painting: the strips and the first size of the current row stay as they are.
-            const int primaTaglia = m_g.gPrimaTaglia;
-            const TaglieArticolo t = CaricaTaglie(m_g, articolo);
-            m_g.gPrimaTaglia = primaTaglia;
-            // An article without sizes, or unknown, is the row checks' business: nothing is barred.
-            if (t.esito)
-                disponibile = t.disponibile;
-        }
-        it = m_taglieArticoli.insert(articolo, disponibile);
+        // Asked while painting: the strips and the first size of the current row stay as they are.
+        const bool strisce = articolo == m_articoloStrisce && m_taglieStrisce.esito;
+        it = m_taglieArticoli.insert(articolo, strisce ? m_taglieStrisce.disponibile : taglieOrdinabili(m_g, articolo));
     }
     const int k = col - colPrimaTaglia;
     return k < 0 || k >= 20 || (*it)[k];
