@@ -949,11 +949,7 @@ void frmVisualizzaOrd::cmdStat_Click(ModoStatistica modo)
     m_discendente = false;
     azzeraTotali();
     if (ControllaFiltri()) {
-        m_flxStatistiche->setRows(1);
-        m_risultato = {};
-        m_statisticheCaricate = false;
-        m_filtriCaricati.clear();
-        m_grafico->svuota();
+        svuotaStatistiche();
         return;
     }
     m_flxStatistiche->hide();
@@ -1039,17 +1035,23 @@ QStringList frmVisualizzaOrd::statoFiltri() const
     return v << caselle;
 }
 
+// Refused filters leave nothing of the last result on screen or in memory.
+void frmVisualizzaOrd::svuotaStatistiche()
+{
+    m_flxStatistiche->setRows(1);
+    m_risultato = {};
+    m_statisticheCaricate = false;
+    m_filtriCaricati.clear();
+    m_grafico->svuota();
+}
+
 // A heading sorts the rows already read while the panel still asks for them; a panel changed since
 // is checked as the commands check it, so a bad date is said instead of read as no limit.
 void frmVisualizzaOrd::intestazioneStatistiche_Click(int col)
 {
     if (statoFiltri() != m_filtriCaricati && ControllaFiltri()) {
         azzeraTotali();
-        m_flxStatistiche->setRows(1);
-        m_risultato = {};
-        m_statisticheCaricate = false;
-        m_filtriCaricati.clear();
-        m_grafico->svuota();
+        svuotaStatistiche();
         return;
     }
     CaricaStatistiche(QString::number(col));

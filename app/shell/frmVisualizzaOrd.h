@@ -84,6 +84,7 @@ private:
     FiltriStatistica filtri() const;
     QStringList statoFiltri() const;
     void intestazioneStatistiche_Click(int col);
+    void svuotaStatistiche();
     void accoppia(QCheckBox* a, QCheckBox* b, QLineEdit* codice = nullptr);
     void avvisaErrore(const QString& dettaglio);
 
