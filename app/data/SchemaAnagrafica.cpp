@@ -9,15 +9,9 @@ namespace SchemaAnagrafica {
 namespace {
 
 
-struct Richiesta
+const Richieste& richieste()
 {
-    const char* tabella;
-    QStringList colonne;
-};
-
-const QList<Richiesta>& richieste()
-{
-    static const QList<Richiesta> r = {
+    static const Richieste r = {
         {"ditte", {"Ditta", "ragSociale"}},
         {"agenti", {"agente", "ditta", "ragionesociale"}},
         {"Stagione", {"CodStag", "CodDitta", "Descrizione"}},
@@ -38,6 +32,11 @@ const QList<Richiesta>& richieste()
 
 QStringList mancanze(const Struttura& trovata)
 {
+    return mancanze(trovata, richieste());
+}
+
+QStringList mancanze(const Struttura& trovata, const Richieste& richieste)
+{
     QMap<QString, QStringList> piegata;
     for (auto it = trovata.begin(); it != trovata.end(); ++it) {
         QStringList colonne;
@@ -46,14 +45,13 @@ QStringList mancanze(const Struttura& trovata)
         piegata.insert(it.key().toCaseFolded(), colonne);
     }
     QStringList mancanti;
-    for (const Richiesta& r : richieste()) {
-        const QString tabella = QString::fromUtf8(r.tabella);
+    for (const auto& [tabella, colonne] : richieste) {
         const auto it = piegata.constFind(tabella.toCaseFolded());
         if (it == piegata.constEnd()) {
             mancanti << tabella;
             continue;
         }
-        for (const QString& c : r.colonne)
+        for (const QString& c : colonne)
             if (!it.value().contains(c.toCaseFolded()))
                 mancanti << tabella + QLatin1Char('.') + c;
     }

@@ -18,9 +18,9 @@ namespace {
 using Testo = QPair<QString, QString>; // Italian, English
 
 // The order tables and the columns read from them (settaggi.Lingua is added at start when missing).
-const QList<QPair<QString, QStringList>>& tabelleOrdini()
+const SchemaAnagrafica::Richieste& tabelleOrdini()
 {
-    static const QList<QPair<QString, QStringList>> t = [] {
+    static const SchemaAnagrafica::Richieste t = [] {
         const QStringList chiave{QStringLiteral("Ditta"), QStringLiteral("NETT_CLIENTE"), QStringLiteral("NETT_STAGIONE"),
                                  QStringLiteral("NETT_RIFORDINE"), QStringLiteral("NETT_DATARIFORDINE")};
         QStringList righe = chiave;
@@ -30,7 +30,7 @@ const QList<QPair<QString, QStringList>>& tabelleOrdini()
             righe << QStringLiteral("NETC_QTATAGLIE%1").arg(i);
         righe << QStringLiteral("TOTALEQTA") << QStringLiteral("DESC_ART") << QStringLiteral("DESC_Col")
               << QStringLiteral("Prezzo_Uni") << QStringLiteral("NETC_PREZZO");
-        return QList<QPair<QString, QStringList>>{
+        return SchemaAnagrafica::Richieste{
             {QStringLiteral("settaggi"),
              {QStringLiteral("Ditta"), QStringLiteral("Agente"), QStringLiteral("Stagione"), QStringLiteral("num_primo_ordine"),
               QStringLiteral("chkCompattaAnagrafica"), QStringLiteral("chkAttendiCreazioneAnagrafica"),
@@ -65,29 +65,6 @@ SchemaAnagrafica::Struttura struttura(Database& db)
     return s;
 }
 
-QStringList mancanzeOrdini(const SchemaAnagrafica::Struttura& s)
-{
-    QMap<QString, QStringList> piegata;
-    for (auto it = s.begin(); it != s.end(); ++it) {
-        QStringList c;
-        for (const QString& n : it.value())
-            c << n.toCaseFolded();
-        piegata.insert(it.key().toCaseFolded(), c);
-    }
-    QStringList mancanti;
-    for (const auto& [tabella, colonne] : tabelleOrdini()) {
-        const auto it = piegata.constFind(tabella.toCaseFolded());
-        if (it == piegata.constEnd()) {
-            mancanti << tabella;
-            continue;
-        }
-        for (const QString& c : colonne)
-            if (!it.value().contains(c.toCaseFolded()))
-                mancanti << tabella + QLatin1Char('.') + c;
-    }
-    return mancanti;
-}
-
 // Why a file cannot be read, or an empty pair when it can.
 Testo leggibile(const QString& path, bool ordini)
 {
@@ -100,7 +77,7 @@ Testo leggibile(const QString& path, bool ordini)
             return {QStringLiteral("il controllo di integrità ha trovato danni (%1)").arg(esito),
                     QStringLiteral("the integrity check found damage (%1)").arg(esito)};
         const SchemaAnagrafica::Struttura s = struttura(db);
-        const QStringList mancanti = ordini ? mancanzeOrdini(s) : SchemaAnagrafica::mancanze(s);
+        const QStringList mancanti = ordini ? SchemaAnagrafica::mancanze(s, tabelleOrdini()) : SchemaAnagrafica::mancanze(s);
         if (!mancanti.isEmpty()) {
             const QString elenco = mancanti.join(QStringLiteral(", "));
             return {QStringLiteral("mancano tabelle o colonne: %1").arg(elenco),
