@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Formati.h"
 #include "data/Ordini.h"
+#include "data/RiepilogoStatistiche.h"
 
 StatoOrdine statoDa(bool inviaAVelmar, bool flagParziale)
 {
@@ -96,6 +97,7 @@ void EseguiOperazioneOrdine(const QString& ordiniPath, const QString& operazione
         db.execute(QStringLiteral("update ORDNETT set InviaAVelmar=1, FlagParziale=0 where NETT_RIFORDINE=?1"), {numero});
     }
     tx.commit();
+    RiepilogoStatistiche::aggiornaSeSiPuo(db);
 }
 
 namespace {
@@ -170,5 +172,6 @@ EsitoDuplica DuplicaOrdine(const QString& ordiniPath, const RichiestaDuplica& r)
                    "order by k, p limit 1)"),
                {r.nuovo, data, r.origine, note + QStringLiteral("\r\n")});
     tx.commit();
+    RiepilogoStatistiche::aggiornaSeSiPuo(db);
     return esito;
 }

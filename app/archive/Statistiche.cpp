@@ -3,23 +3,27 @@
 #include "data/Database.h"
 #include "data/FileUtil.h"
 #include "data/Globali.h"
+#include "data/Lettura.h"
 #include "data/Ordini.h"
+#include "data/RiepilogoStatistiche.h"
 
 #include <QHash>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <cmath>
 
 namespace {
+
+namespace Riep = RiepilogoStatistiche;
 
 // The states asked for, as a condition on ORDNETT.
 QString condizioneStati(const FiltriStatistica& f)
@@ -34,14 +38,79 @@ QString condizioneStati(const FiltriStatistica& f)
     return stati.isEmpty() ? QStringLiteral("0") : stati.join(QStringLiteral(" or "));
 }
 
+// Beyond this many orders changed since the summary was last brought up to date, one straight read
+// of the season's rows is cheaper than reading each changed order on its own.
+constexpr int kMassimoSegnati = 2000;
+
 // An order header the rows are joined to: number, enterprise, season and customer must all match.
 struct Testata
 {
     std::string ditta;
     std::string cliente;
     QString descCliente;
-    bool valida = false;
-    int gruppo = -1; // by customer: the customer's entry, found once per order
+};
+
+// The headers of the season in the states asked for, by number: plain six-digit numbers through a
+// table of positions, any other in a map.
+class Testate
+{
+public:
+    Testate(Database& db, const FiltriStatistica& f, bool conNomi) : m_perNumero(1000000, -1)
+    {
+        Lettura st(db,
+                   QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, Desc_Cliente FROM ORDNETT "
+                                  "WHERE NETT_STAGIONE = ?1 AND (")
+                       + condizioneStati(f) + QLatin1Char(')'),
+                   {f.stagione});
+        while (st.passo()) {
+            const std::string_view n = st.testo(0);
+            const int i = indice(n);
+            const int k = static_cast<int>(m_testate.size());
+            if (i >= 0)
+                m_perNumero[static_cast<std::size_t>(i)] = k;
+            else
+                m_altre[std::string(n)] = k;
+            m_testate.push_back({std::string(st.testo(1)), std::string(st.testo(2)), conNomi ? st.qtesto(3) : QString()});
+        }
+    }
+
+    // The header a row of order `numero` for `ditta` and `cliente` belongs to, else -1.
+    int trova(std::string_view numero, std::string_view ditta, std::string_view cliente) const
+    {
+        const int i = indice(numero);
+        int k = -1;
+        if (i >= 0) {
+            k = m_perNumero[static_cast<std::size_t>(i)];
+        } else {
+            const auto it = m_altre.find(std::string(numero));
+            k = it == m_altre.end() ? -1 : it->second;
+        }
+        if (k < 0)
+            return -1;
+        const Testata& t = m_testate[static_cast<std::size_t>(k)];
+        return t.ditta == ditta && t.cliente == cliente ? k : -1;
+    }
+    const Testata& operator[](int k) const { return m_testate[static_cast<std::size_t>(k)]; }
+    int size() const { return static_cast<int>(m_testate.size()); }
+
+private:
+    // An order number as an index, -1 when it is not a plain number of at most 6 digits.
+    static int indice(std::string_view n)
+    {
+        if (n.empty() || n.size() > 6)
+            return -1;
+        int v = 0;
+        for (char c : n) {
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    }
+
+    std::vector<Testata> m_testate;
+    std::vector<int> m_perNumero;
+    std::unordered_map<std::string, int> m_altre;
 };
 
 struct Gruppo
@@ -50,8 +119,8 @@ struct Gruppo
     double prezzo = 0;
     bool senzaPrezzo = false;
     std::string descrizione; // the smallest of the rows' own descriptions, for a fixed choice
-    sqlite3_int64 primaRiga = 0; // by customer: the row whose order header names the customer
-    double resto = 0;            // by customer: what the running value lost to rounding
+    sqlite3_int64 primaRiga = std::numeric_limits<sqlite3_int64>::max(); // by customer: the row whose header names it
+    double resto = 0; // by customer: what the running value lost to rounding
 };
 
 // Group keys to positions, probed in line in a power-of-two table: one look-up per row of a
@@ -90,6 +159,7 @@ public:
         }
         return p;
     }
+    const std::string& chiave(int p) const { return m_chiavi[static_cast<std::size_t>(p)]; }
 
 private:
     void metti(int p)
@@ -106,97 +176,292 @@ private:
     std::vector<std::size_t> m_hash;
 };
 
-// A statement of our own over the connection's handle: the season's rows are read as raw bytes,
-// without a QVariant per field.
-class Lettura
+// The running ranking, whichever way its rows are read: from the summary or from ORDNETC. Product
+// codes are numbered by their bytes, so that a code is one entry either way (a missing code reads
+// as an empty one, as the rows give it).
+class Classifica
 {
 public:
-    Lettura(Database& db, const QString& sql, const QVariantList& par)
+    Classifica(const Testate& testate, bool articoli)
+        : m_testate(testate), m_articoli(articoli), m_contato(static_cast<std::size_t>(testate.size()), false),
+          m_gruppoDi(static_cast<std::size_t>(testate.size()), -1)
     {
-        const QByteArray testo = sql.toUtf8();
-        if (sqlite3_prepare_v2(db.handle(), testo.constData(), static_cast<int>(testo.size()), &m_st, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db.handle())), sqlite3_errcode(db.handle()));
-        for (int i = 0; i < par.size(); ++i) {
-            const QByteArray v = par[i].toString().toUtf8();
-            sqlite3_bind_text(m_st, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+
+    // The header a row of order `numero` for `ditta` and `cliente` belongs to, else -1.
+    int testata(std::string_view numero, std::string_view ditta, std::string_view cliente) const
+    {
+        return m_testate.trova(numero, ditta, cliente);
+    }
+
+    // The number a product code goes by.
+    int codice(std::string_view articolo)
+    {
+        const std::size_t h = IndiceGruppi::hash(articolo);
+        int c = m_codici.trova(articolo, h);
+        if (c < 0) {
+            c = m_codici.aggiungi(articolo, h);
+            m_prezzi.emplace_back();
         }
-        m_db = db.handle();
+        return c;
     }
-    ~Lettura() { sqlite3_finalize(m_st); }
-    Lettura(const Lettura&) = delete;
-    Lettura& operator=(const Lettura&) = delete;
 
-    bool passo()
+    // A row of header `k`: the order counts once, the row adds to its product at its price.
+    void articolo(int k, int codice, std::string_view desc, double prezzo, bool senzaPrezzo, double q)
     {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
-        return false;
-    }
-    std::string_view testo(int i) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, i))) : std::string_view();
-    }
-    QString qtesto(int i) const
-    {
-        const std::string_view v = testo(i);
-        return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
-    }
-    double numero(int i) const { return sqlite3_column_double(m_st, i); }
-    sqlite3_int64 intero(int i) const { return sqlite3_column_int64(m_st, i); }
-    bool nullo(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
-
-private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_st = nullptr;
-};
-
-// An order number as an index, -1 when it is not a plain number of at most 6 digits.
-int indiceOrdine(std::string_view n)
-{
-    if (n.empty() || n.size() > 6)
-        return -1;
-    int v = 0;
-    for (char c : n) {
-        if (c < '0' || c > '9')
-            return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-// Val of a stored quantity: plain digits directly, anything else as Val reads it.
-double quantita(std::string_view t)
-{
-    if (!t.empty() && t.size() <= 9) {
-        long v = 0;
-        bool cifre = true;
-        for (char c : t) {
-            if (c < '0' || c > '9') {
-                cifre = false;
+        conta(k);
+        // One entry per price an article was sold at.
+        const std::uint64_t bit = senzaPrezzo ? 0 : std::bit_cast<std::uint64_t>(prezzo);
+        int posto = -1;
+        for (const Prezzo& p : m_prezzi[static_cast<std::size_t>(codice)])
+            if (p.senza == senzaPrezzo && p.bit == bit) {
+                posto = p.posto;
                 break;
             }
-            v = v * 10 + (c - '0');
+        if (posto < 0) {
+            Gruppo nuovo;
+            const std::string& c = m_codici.chiave(codice);
+            nuovo.riga.codice = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
+            nuovo.descrizione = std::string(desc);
+            nuovo.prezzo = senzaPrezzo ? 0 : prezzo;
+            nuovo.senzaPrezzo = senzaPrezzo;
+            posto = static_cast<int>(m_gruppi.size());
+            m_gruppi.push_back(std::move(nuovo));
+            m_prezzi[static_cast<std::size_t>(codice)].push_back({bit, senzaPrezzo, posto});
         }
-        if (cifre)
-            return static_cast<double>(v);
+        Gruppo& gr = m_gruppi[posto];
+        gr.riga.quantita += q;
+        if (desc < gr.descrizione)
+            gr.descrizione = std::string(desc);
     }
-    return valOf(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+
+    // A row of header `k` to the customer's entry.
+    void cliente(int k, double prezzo, double q, sqlite3_int64 riga)
+    {
+        conta(k);
+        int& posto = m_gruppoDi[static_cast<std::size_t>(k)];
+        if (posto < 0) {
+            const std::string& cliente = m_testate[k].cliente;
+            const std::size_t h = IndiceGruppi::hash(cliente);
+            posto = m_clienti.trova(cliente, h);
+            if (posto < 0) {
+                posto = m_clienti.aggiungi(cliente, h);
+                Gruppo nuovo;
+                nuovo.riga.codice = QString::fromStdString(cliente);
+                m_gruppi.push_back(std::move(nuovo));
+            }
+        }
+        Gruppo& gr = m_gruppi[posto];
+        gr.riga.quantita += q;
+        // Compensated, so that the value does not depend on the order the rows are read in.
+        const double x = q * prezzo;
+        const double somma = gr.riga.valore + x;
+        gr.resto += std::fabs(gr.riga.valore) >= std::fabs(x) ? (gr.riga.valore - somma) + x : (x - somma) + gr.riga.valore;
+        gr.riga.valore = somma;
+        // The customer's name as its earliest written row's order has it, whatever the order the
+        // rows are read in.
+        if (riga < gr.primaRiga) {
+            gr.primaRiga = riga;
+            gr.riga.descrizione = m_testate[k].descCliente;
+        }
+    }
+
+    RisultatoStatistica risultato()
+    {
+        RisultatoStatistica r;
+        r.ordini = m_ordini;
+        r.righe.reserve(static_cast<qsizetype>(m_gruppi.size()));
+        for (Gruppo& gr : m_gruppi) {
+            if (m_articoli) {
+                gr.riga.valore = gr.riga.quantita * gr.prezzo;
+                gr.riga.descrizione = QString::fromStdString(gr.descrizione);
+            } else {
+                gr.riga.valore += gr.resto;
+            }
+            gr.riga.prezzo = gr.prezzo;
+            gr.riga.senzaPrezzo = gr.senzaPrezzo;
+            gr.riga.codiceOrdine = gr.riga.codice;
+            gr.riga.descrizioneOrdine = gr.riga.descrizione;
+            if (m_articoli)
+                gr.riga.codice = gr.riga.codice.toUpper();
+            r.righe.push_back(std::move(gr.riga));
+        }
+        return r;
+    }
+
+private:
+    struct Prezzo
+    {
+        std::uint64_t bit;
+        bool senza;
+        int posto;
+    };
+
+    void conta(int k)
+    {
+        if (!m_contato[static_cast<std::size_t>(k)]) {
+            m_contato[static_cast<std::size_t>(k)] = true;
+            ++m_ordini;
+        }
+    }
+
+    const Testate& m_testate;
+    bool m_articoli;
+    std::vector<bool> m_contato;
+    std::vector<int> m_gruppoDi; // by customer: the header's entry, found once per order
+    int m_ordini = 0;
+    std::vector<Gruppo> m_gruppi;
+    IndiceGruppi m_codici;                     // by product: code -> its number
+    std::vector<std::vector<Prezzo>> m_prezzi; // by product: the code's prices and their entries
+    IndiceGruppi m_clienti;                    // by customer: code -> entry
+};
+
+// The rows of ORDNETC that `st` reads (number, enterprise, customer, price, quantity, then code and
+// description or rowid) into the ranking.
+void leggiRighe(Lettura& st, Classifica& c, bool articoli)
+{
+    while (st.passo()) {
+        const int k = c.testata(st.testo(0), st.testo(1), st.testo(2));
+        if (k < 0)
+            continue;
+        const double q = Riep::quantita(st.testo(4));
+        if (articoli)
+            c.articolo(k, c.codice(st.testo(5)), st.testo(6), st.numero(3), st.nullo(3), q);
+        else
+            c.cliente(k, st.numero(3), q, st.intero(5));
+    }
 }
+
+// The summary's dictionary: texts by id, and which id a filter's text has.
+class Testi
+{
+public:
+    explicit Testi(Database& db)
+    {
+        Lettura l(db, QStringLiteral("SELECT id, typeof(valore) = 'text', valore FROM STAT_TESTI"));
+        while (l.passo()) {
+            const sqlite3_int64 id = l.intero(0);
+            if (id < 1 || id > 50000000)
+                throw DbError(QStringLiteral("STAT_TESTI"), SQLITE_CORRUPT);
+            if (static_cast<std::size_t>(id) >= m_testi.size()) {
+                m_testi.resize(static_cast<std::size_t>(id) + 1);
+                m_testo.resize(static_cast<std::size_t>(id) + 1, false);
+            }
+            m_testi[static_cast<std::size_t>(id)] = std::string(l.testo(2));
+            m_testo[static_cast<std::size_t>(id)] = l.intero(1) != 0;
+        }
+        if (m_testi.empty()) {
+            m_testi.resize(1);
+            m_testo.resize(1, false);
+        }
+    }
+    std::size_t size() const { return m_testi.size(); }
+    const std::string& operator[](std::uint32_t id) const { return m_testi[id]; }
+    // The id of the text `v` as a filter compares it, 0 when no row has it.
+    std::uint32_t id(const std::optional<QString>& v) const
+    {
+        const QByteArray b = v->toUtf8();
+        const std::string_view t(b.constData(), static_cast<std::size_t>(b.size()));
+        for (std::size_t i = 1; i < m_testi.size(); ++i)
+            if (m_testo[i] && m_testi[i] == t)
+                return static_cast<std::uint32_t>(i);
+        return 0;
+    }
+
+private:
+    std::vector<std::string> m_testi;
+    std::vector<bool> m_testo;
+};
+
+// The read of ORDNETC's rows a ranking needs, from whichever source: only the columns it sums.
+struct Richiesta
+{
+    QString campi;
+    QString condizioni;
+    QVariantList par;
+    QString sql(const QString& fonte) const
+    {
+        return QStringLiteral("SELECT ") + campi + QStringLiteral(" FROM ") + fonte + QStringLiteral(" WHERE ") + condizioni;
+    }
+};
+
+// The ranking from the summary, with the orders marked since it was written read from their rows.
+// False when it cannot answer alone (too many marked orders, a record in another format): the
+// caller then reads the season's rows.
+bool dalRiepilogo(Database& db, const FiltriStatistica& f, const Richiesta& righe, Classifica& c, bool articoli)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM STAT_DA_RIFARE LIMIT %1)").arg(kMassimoSegnati + 1))
+            .toInt()
+        > kMassimoSegnati)
+        return false;
+    const Testi testi(db);
+    const std::uint32_t nessuno = std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t articolo = f.articolo ? testi.id(f.articolo) : nessuno;
+    const std::uint32_t colore = f.colore ? testi.id(f.colore) : nessuno;
+    std::vector<int> codici(testi.size(), -1);
+    {
+        QVariantList p{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
+        QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, RIGHE FROM STAT_RIEPILOGO INDEXED BY "
+                                     "STAT_RIEPILOGO_lettura WHERE NETT_STAGIONE = ?1 AND NETT_DATARIFORDINE >= ?2 AND "
+                                     "NETT_DATARIFORDINE <= ?3");
+        if (f.cliente) {
+            p << *f.cliente;
+            sql += QStringLiteral(" AND NETT_CLIENTE = ?4");
+        }
+        Lettura r(db, sql, p);
+        Riep::Voce v;
+        while (r.passo()) {
+            const int k = c.testata(r.testo(0), r.testo(1), r.testo(2));
+            if (k < 0)
+                continue;
+            Riep::Voci voci(r.dati(3));
+            while (voci.prossima(v)) {
+                if (v.articolo >= testi.size() || v.descrizione >= testi.size() || v.colore >= testi.size())
+                    return false;
+                if ((articolo != nessuno && v.articolo != articolo) || (colore != nessuno && v.colore != colore))
+                    continue;
+                if (articoli) {
+                    int& codice = codici[v.articolo];
+                    if (codice < 0)
+                        codice = c.codice(testi[v.articolo]);
+                    c.articolo(k, codice, testi[v.descrizione], v.prezzo, v.senzaPrezzo, v.quantita);
+                } else {
+                    c.cliente(k, v.prezzo, v.quantita, v.riga);
+                }
+            }
+            if (!voci.integra())
+                return false;
+        }
+    }
+    // The marked orders, each through its number: the marks drive the loop.
+    Lettura st(db, righe.sql(QStringLiteral("STAT_DA_RIFARE d CROSS JOIN ORDNETC c ON c.NETT_RIFORDINE IS d.NETT_RIFORDINE")),
+               righe.par);
+    leggiRighe(st, c, articoli);
+    return true;
+}
+
+// One read of the whole statistics, in a single snapshot of the file.
+class Istantanea
+{
+public:
+    explicit Istantanea(Database& db) : m_db(db) { m_db.execute(QStringLiteral("BEGIN")); }
+    ~Istantanea() { sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr); }
+    Istantanea(const Istantanea&) = delete;
+    Istantanea& operator=(const Istantanea&) = delete;
+
+private:
+    Database& m_db;
+};
 
 } // namespace
 
 RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, const FiltriStatistica& f,
                                       const QString& colonna, bool discendente)
 {
-    // The rows are read once and summed here: a join and a grouping in SQL cost several times more
-    // on a season of hundreds of thousands of rows.
-    RisultatoStatistica r;
+    // The rows are summed here: a join and a grouping in SQL cost several times more on a season of
+    // hundreds of thousands of rows. The summary answers when the file has it.
     const bool articoli = modo == ModoStatistica::Articolo;
-    QVector<Gruppo> gruppi;
+    RisultatoStatistica r;
     {
         Database db(g.fileOrdini(), Database::Mode::ReadOnly);
         // The slim index reads faster through the page cache; the wide table, when the file has no
@@ -204,148 +469,44 @@ RisultatoStatistica CaricaStatistiche(const Globali& g, ModoStatistica modo, con
         const bool conIndice = haIndiceStatistiche(db);
         if (!conIndice)
             db.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
-        // Headers by number: plain six-digit numbers through a table of positions, any other in a map.
-        std::vector<Testata> testate;
-        std::vector<int> perNumero(1000000, -1);
-        std::unordered_map<std::string, Testata> altre;
-        {
-            Lettura st(db,
-                       QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, Desc_Cliente FROM ORDNETT "
-                                      "WHERE NETT_STAGIONE = ?1 AND (")
-                           + condizioneStati(f) + QLatin1Char(')'),
-                       {f.stagione});
-            while (st.passo()) {
-                const std::string_view n = st.testo(0);
-                const int i = indiceOrdine(n);
-                if (i >= 0) {
-                    perNumero[static_cast<std::size_t>(i)] = static_cast<int>(testate.size());
-                    testate.emplace_back();
-                }
-                Testata& t = i >= 0 ? testate.back() : altre[std::string(n)];
-                t.ditta = std::string(st.testo(1));
-                t.cliente = std::string(st.testo(2));
-                if (!articoli)
-                    t.descCliente = st.qtesto(3);
-                t.valida = true;
-            }
-        }
+        const Istantanea istantanea(db);
+        const Testate testate(db, f, !articoli);
 
-        QVariantList par{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
-        // Only the columns the ranking needs; through the covering index when the file has it, else
-        // one straight scan of the table (the planner's other indexes cost more on a whole season).
-        QString sql = QStringLiteral("SELECT NETT_RIFORDINE, Ditta, NETT_CLIENTE, NETC_PREZZO, TOTALEQTA")
-            + (articoli ? QStringLiteral(", NETC_ARTICOLO, DESC_ART") : QStringLiteral(", rowid"))
-            + (conIndice ? QStringLiteral(" FROM ORDNETC INDEXED BY ORDNETC_statistiche")
-                                       : QStringLiteral(" FROM ORDNETC NOT INDEXED"))
-            + QStringLiteral(" WHERE NETT_STAGIONE = ?1 AND NETT_DATARIFORDINE >= ?2 AND NETT_DATARIFORDINE <= ?3");
+        Richiesta righe;
+        righe.campi = QStringLiteral("c.NETT_RIFORDINE, c.Ditta, c.NETT_CLIENTE, c.NETC_PREZZO, c.TOTALEQTA")
+            + (articoli ? QStringLiteral(", c.NETC_ARTICOLO, c.DESC_ART") : QStringLiteral(", c.rowid"));
+        righe.condizioni = QStringLiteral("c.NETT_STAGIONE = ?1 AND c.NETT_DATARIFORDINE >= ?2 AND c.NETT_DATARIFORDINE <= ?3");
+        righe.par = {f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};
         auto filtro = [&](const std::optional<QString>& v, const char* colonnaFiltro) {
             if (!v)
                 return;
-            par << *v;
-            sql += QStringLiteral(" AND %1 = ?%2").arg(QString::fromLatin1(colonnaFiltro)).arg(par.size());
+            righe.par << *v;
+            righe.condizioni += QStringLiteral(" AND c.%1 = ?%2").arg(QString::fromLatin1(colonnaFiltro)).arg(righe.par.size());
         };
         filtro(f.articolo, "NETC_ARTICOLO");
         filtro(f.cliente, "NETT_CLIENTE");
         filtro(f.colore, "NETC_COLORE");
-        Lettura st(db, sql, par);
 
-        std::vector<bool> contato(perNumero.size(), false);
-        std::unordered_set<std::string> contateAltre;
-        int ordini = 0;
-        IndiceGruppi indice; // group key -> position in gruppi
-        std::string chiave;
-        while (st.passo()) {
-            const std::string_view numero = st.testo(0);
-            const int i = indiceOrdine(numero);
-            Testata* t = nullptr;
-            if (i >= 0) {
-                const int k = perNumero[static_cast<std::size_t>(i)];
-                t = k >= 0 ? &testate[static_cast<std::size_t>(k)] : nullptr;
-            } else {
-                const auto it = altre.find(std::string(numero));
-                t = it == altre.end() ? nullptr : &it->second;
-            }
-            if (!t || !t->valida)
-                continue;
-            const std::string_view cliente = st.testo(2);
-            if (t->ditta != st.testo(1) || t->cliente != cliente)
-                continue;
-            if (i >= 0) {
-                if (!contato[static_cast<std::size_t>(i)]) {
-                    contato[static_cast<std::size_t>(i)] = true;
-                    ++ordini;
-                }
-            } else if (contateAltre.emplace(numero).second) {
-                ++ordini;
-            }
-            const double prezzo = st.numero(3);
-            const double q = quantita(st.testo(4));
-            int posto = articoli ? -1 : t->gruppo;
-            if (posto < 0) {
-                if (articoli) {
-                    // One entry per price an article was sold at.
-                    chiave.assign(st.testo(5));
-                    chiave.push_back('\0');
-                    if (!st.nullo(3))
-                        chiave.append(reinterpret_cast<const char*>(&prezzo), sizeof prezzo);
-                } else {
-                    chiave.assign(cliente);
-                }
-                const std::size_t h = IndiceGruppi::hash(chiave);
-                posto = indice.trova(chiave, h);
-                if (posto < 0) {
-                    Gruppo nuovo;
-                    nuovo.riga.codice = articoli ? st.qtesto(5) : st.qtesto(2);
-                    if (articoli)
-                        nuovo.descrizione = std::string(st.testo(6));
-                    nuovo.prezzo = prezzo;
-                    nuovo.senzaPrezzo = st.nullo(3);
-                    nuovo.primaRiga = std::numeric_limits<sqlite3_int64>::max();
-                    posto = indice.aggiungi(chiave, h);
-                    gruppi.push_back(std::move(nuovo));
-                }
-                if (!articoli)
-                    t->gruppo = posto;
-            }
-            Gruppo& gr = gruppi[posto];
-            gr.riga.quantita += q;
-            if (articoli) {
-                const std::string_view desc = st.testo(6);
-                if (desc < gr.descrizione)
-                    gr.descrizione = std::string(desc);
-            } else {
-                // Compensated, so that the value does not depend on the order the rows are read in.
-                const double x = q * prezzo;
-                const double somma = gr.riga.valore + x;
-                gr.resto += std::fabs(gr.riga.valore) >= std::fabs(x) ? (gr.riga.valore - somma) + x
-                                                                      : (x - somma) + gr.riga.valore;
-                gr.riga.valore = somma;
-                // The customer's name as its earliest written row's order has it, whatever the
-                // order the rows are read in.
-                const sqlite3_int64 riga = st.intero(5);
-                if (riga < gr.primaRiga) {
-                    gr.primaRiga = riga;
-                    gr.riga.descrizione = t->descCliente;
-                }
+        std::optional<Classifica> c;
+        if (Riep::presente(db)) {
+            try {
+                c.emplace(testate, articoli);
+                if (!dalRiepilogo(db, f, righe, *c, articoli))
+                    c.reset();
+            } catch (const DbError&) {
+                // A damaged summary: the rows answer.
+                c.reset();
             }
         }
-        r.ordini = ordini;
-    }
-    r.righe.reserve(gruppi.size());
-    for (Gruppo& gr : gruppi) {
-        if (articoli) {
-            gr.riga.valore = gr.riga.quantita * gr.prezzo;
-            gr.riga.descrizione = QString::fromStdString(gr.descrizione);
-        } else {
-            gr.riga.valore += gr.resto;
+        if (!c) {
+            // One straight read of the season: the planner's other indexes cost more on all of it.
+            c.emplace(testate, articoli);
+            Lettura st(db, righe.sql(conIndice ? QStringLiteral("ORDNETC c INDEXED BY ORDNETC_statistiche")
+                                               : QStringLiteral("ORDNETC c NOT INDEXED")),
+                       righe.par);
+            leggiRighe(st, *c, articoli);
         }
-        gr.riga.prezzo = gr.prezzo;
-        gr.riga.senzaPrezzo = gr.senzaPrezzo;
-        gr.riga.codiceOrdine = gr.riga.codice;
-        gr.riga.descrizioneOrdine = gr.riga.descrizione;
-        if (articoli)
-            gr.riga.codice = gr.riga.codice.toUpper();
-        r.righe.push_back(std::move(gr.riga));
+        r = c->risultato();
     }
     OrdinaStatistica(r, f.perPrezzo, colonna, discendente);
 

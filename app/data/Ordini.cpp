@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/FileUtil.h"
+#include "data/RiepilogoStatistiche.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -177,6 +178,7 @@ std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& 
 {
     Database db(ordiniPath);
     aggiungiIndiceStatistiche(db);
+    RiepilogoStatistiche::prepara(db);
     Recordset rs = db.query(QStringLiteral("SELECT * FROM settaggi"));
     if (rs.isEmpty())
         return std::nullopt;

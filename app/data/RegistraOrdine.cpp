@@ -3,6 +3,7 @@
 #include "data/Anagrafica.h"
 #include "data/Database.h"
 #include "data/Ordini.h"
+#include "data/RiepilogoStatistiche.h"
 #include "data/RigheOrdine.h"
 
 #include <sqlite3.h>
@@ -308,6 +309,7 @@ EsitoRegistrazione RegistraOrdine(const Globali& g, const DatiOrdine& dati, cons
         passo("prima del commit");
         tx.commit();
         passo("dopo il commit");
+        RiepilogoStatistiche::aggiornaSeSiPuo(db);
         esito.ok = true;
     } catch (const DbError& e) {
         esito.ok = false;

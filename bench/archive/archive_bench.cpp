@@ -1,5 +1,5 @@
 // bench_archive DATADIR: on the Ordini.mdb and Anagrafica.mdb in DATADIR (ordivo-demo --orders 30000,
-// about 600,000 rows) times the archive list filled into the real window, the product and the
+// about 600,000 rows) times the making of the rankings' summary, the archive list filled into the real window, the product and the
 // customer ranking of the whole season shown with their chart (the first one included), a heading
 // click that re-sorts the loaded ranking, and the copy of a 300-row order. Exits 1 when a figure
 // misses its target.
@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
+#include "data/RiepilogoStatistiche.h"
 #include "shell/FlexGrid.h"
 #include "shell/MessageBox.h"
 #include "shell/frmVisualizzaOrd.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -34,6 +36,18 @@ int main(int argc, char** argv)
     g.gDitta = QStringLiteral("01");
     g.gAgente = QStringLiteral("001");
     g.gStagione = QStringLiteral("PE27");
+
+    {
+        // As at the program's start, which adds the rankings' summary to a file that lacks it.
+        QElapsedTimer t;
+        t.start();
+        Database db(g.fileOrdini());
+        aggiungiIndiceStatistiche(db);
+        RiepilogoStatistiche::prepara(db);
+        std::printf("%-24s %9.1f ms  (once per file, rows %lld)\n", "stats-summary-build-30k:",
+                    static_cast<double>(t.nsecsElapsed()) / 1e6,
+                    db.scalar(QStringLiteral("SELECT count(*) FROM STAT_RIEPILOGO")).toLongLong());
+    }
 
     frmVisualizzaOrd w(g);
     w.resize(1180, 760);

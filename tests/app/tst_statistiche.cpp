@@ -3,9 +3,11 @@
 #include "ArchivioFixture.h"
 
 #include "FlatButton.h"
+#include "archive/Archivio.h"
 #include "archive/GraficoStatistiche.h"
 #include "archive/Statistiche.h"
 #include "data/Formati.h"
+#include "data/RiepilogoStatistiche.h"
 #include "shell/SceltaFile.h"
 
 #include "TestoDisegnato.h"
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -219,6 +222,34 @@ QStringList classifiche(const Globali& g)
 }
 
 // A ranking to the last bit, rows in order, for a re-sort and a new read to be compared.
+// The rankings as the order rows alone give them: the same files, without the summary.
+QStringList classificheDalleRighe(const Globali& g)
+{
+    QTemporaryDir dir;
+    Globali copia = g;
+    copia.dataDir = dir.path();
+    for (const QString& f : {g.fileOrdini(), g.fileAnagrafica()})
+        if (!QFile::copy(f, dir.path() + QLatin1Char('/') + QFileInfo(f).fileName()))
+            return {QStringLiteral("copy failed: ") + f};
+    {
+        Database db(copia.fileOrdini());
+        db.executeScript(QStringLiteral("DROP TRIGGER STAT_ORDNETC_inserita; DROP TRIGGER STAT_ORDNETC_cambiata; "
+                                        "DROP TRIGGER STAT_ORDNETC_tolta; DROP TABLE STAT_RIEPILOGO; DROP TABLE STAT_DA_RIFARE; "
+                                        "DROP TABLE STAT_TESTI"));
+        if (RiepilogoStatistiche::presente(db))
+            return {QStringLiteral("summary still there")};
+    }
+    return classifiche(copia);
+}
+
+// Whether the order file has the summary, and how many orders wait to be brought up to date.
+std::pair<bool, int> riepilogo(const Globali& g)
+{
+    Database db(g.fileOrdini(), Database::Mode::ReadOnly);
+    const bool c = RiepilogoStatistiche::presente(db);
+    return {c, c ? db.scalar(QStringLiteral("SELECT count(*) FROM STAT_DA_RIFARE")).toInt() : -1};
+}
+
 QStringList figure(const RisultatoStatistica& r)
 {
     QStringList v{QStringLiteral("%1 %2 %3").arg(r.ordini).arg(r.totaleQuantita).arg(r.totaleValore, 0, 'g', 17)};
@@ -350,25 +381,26 @@ private slots:
         fotografa(p.w, QStringLiteral("statistics-customers-it"));
     }
 
-    // A file from before the rankings' index: the rankings read the table, a read-only open leaves
-    // the file alone, the first ordinary open adds the index and the rankings stay the same.
+    // A file from before the rankings' index and summary: the rankings read the table, a read-only
+    // open leaves the file alone, the first ordinary open adds both and the rankings stay the same.
     void indiceSuArchivioVecchio()
     {
         Pannello p;
         const QString ordini = p.a.g.fileOrdini();
         auto conIndice = [&] {
             Database db(ordini, Database::Mode::ReadOnly);
-            return haIndiceStatistiche(db);
+            return haIndiceStatistiche(db) && RiepilogoStatistiche::presente(db);
         };
         QVERIFY(conIndice());
         const QStringList attese = classifiche(p.a.g);
         {
             Database db(ordini);
-            db.execute(QStringLiteral("DROP INDEX ORDNETC_statistiche"));
+            db.executeScript(QStringLiteral("DROP INDEX ORDNETC_statistiche; DROP TRIGGER STAT_ORDNETC_tolta"));
         }
         {
             Database db(ordini, Database::Mode::ReadOnly);
             aggiungiIndiceStatistiche(db);
+            RiepilogoStatistiche::prepara(db);
         }
         QVERIFY(!conIndice());
         QCOMPARE(classifiche(p.a.g), attese);
@@ -380,6 +412,67 @@ private slots:
         QCOMPARE(classifiche(p.a.g), attese);
         p.premi("cmdStat_Cli");
         confronta(p, atteso(p.ordini, false, false, {}), static_cast<int>(atteso(p.ordini, false, false, {}).second.size()), false);
+    }
+
+    // The summary gives what the rows give: built at the window's opening, with rows written,
+    // changed, moved and deleted behind the program's back (read from their rows until brought up
+    // to date), after a copy, and when it cannot answer alone.
+    void riepilogoComeLeRighe()
+    {
+        Pannello p;
+        const Globali& g = p.a.g;
+        QCOMPARE(riepilogo(g), std::pair(true, 0));
+        const QStringList prima = classificheDalleRighe(g);
+        QCOMPARE(classifiche(g), prima);
+
+        p.a.ordini(QStringLiteral("UPDATE ORDNETC SET TOTALEQTA = '9' WHERE NETT_RIFORDINE = '000003'"));
+        p.a.ordini(QStringLiteral("INSERT INTO ORDNETC (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
+                                  "NETC_PROGRESSIVO, NETC_ARTICOLO, NETC_COLORE, TOTALEQTA, DESC_ART, NETC_PREZZO) SELECT Ditta, "
+                                  "NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, '099', 'T05', '000002', '7', "
+                                  "'ALTRA', 31.5 FROM ORDNETC WHERE NETT_RIFORDINE = '000004' LIMIT 1"));
+        p.a.ordini(QStringLiteral("DELETE FROM ORDNETC WHERE NETT_RIFORDINE = '000007'"));
+        p.a.ordini(QStringLiteral("UPDATE ORDNETC SET NETT_RIFORDINE = '000011', NETC_PROGRESSIVO = '098', NETT_CLIENTE = '100005' "
+                                  "WHERE NETT_RIFORDINE = '000008' AND NETC_PROGRESSIVO = '001'"));
+        p.a.ordini(QStringLiteral("UPDATE ORDNETC SET NETC_PREZZO = NULL WHERE NETT_RIFORDINE = '000010'"));
+        const QStringList dopo = classificheDalleRighe(g);
+        QVERIFY(dopo != prima);
+        QCOMPARE(riepilogo(g), std::pair(true, 6));
+        QCOMPARE(classifiche(g), dopo);
+
+        {
+            Database db(g.fileOrdini());
+            RiepilogoStatistiche::aggiorna(db);
+        }
+        QCOMPARE(riepilogo(g), std::pair(true, 0));
+        QCOMPARE(classifiche(g), dopo);
+
+        const EsitoDuplica copia = DuplicaOrdine(g.fileOrdini(), {QStringLiteral("000005"), QStringLiteral("000200"),
+                                                                  QDate(2026, 11, 2), QStringLiteral("COPIA")});
+        QVERIFY(copia.righe > 0);
+        QCOMPARE(riepilogo(g), std::pair(true, 0));
+        const QStringList copiata = classificheDalleRighe(g);
+        QVERIFY(copiata != dopo);
+        QCOMPARE(classifiche(g), copiata);
+
+        // The rankings read the summary: a code renamed in its dictionary shows.
+        p.a.ordini(QStringLiteral("UPDATE STAT_TESTI SET valore = 'T05X' WHERE valore = 'T05'"));
+        QVERIFY(classifiche(g).join(QLatin1Char('\n')).contains(QStringLiteral("T05X|")));
+        p.a.ordini(QStringLiteral("UPDATE STAT_TESTI SET valore = 'T05' WHERE valore = 'T05X'"));
+        QCOMPARE(classifiche(g), copiata);
+
+        // A damaged record, or more changed orders than are worth reading one by one: the rows answer.
+        p.a.ordini(QStringLiteral("UPDATE STAT_RIEPILOGO SET RIGHE = x'0105' WHERE NETT_RIFORDINE = '000006'"));
+        QCOMPARE(classifiche(g), copiata);
+        p.a.ordini(QStringLiteral("UPDATE STAT_RIEPILOGO SET RIGHE = x'09' || substr(RIGHE, 2) WHERE NETT_RIFORDINE = '000006'"));
+        QCOMPARE(classifiche(g), copiata);
+        p.a.ordini(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                                  "INSERT INTO STAT_DA_RIFARE SELECT printf('8%05d', i) FROM n"));
+        QCOMPARE(classifiche(g), copiata);
+        {
+            Database db(g.fileOrdini());
+            RiepilogoStatistiche::aggiorna(db);
+        }
+        QCOMPARE(riepilogo(g), std::pair(true, 0));
     }
 
     // Filters on state and product narrow both the count and the ranking.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class Database;
+
+// A summary of ORDNETC for the sales rankings, kept in the order file: one record per order (per
+// season, date, enterprise and customer its rows carry) holding the figures of its rows packed in
+// a blob, with the texts they name in a dictionary. A season of hundreds of thousands of rows is
+// then read in a few thousand steps.
+//
+// Triggers on ORDNETC, in the file itself, mark an order whenever one of its rows is written,
+// changed or deleted, by any program, and drop its record. Readers take marked orders from ORDNETC
+// itself, so the summary is never stale, only slower until it is brought up to date.
+namespace RiepilogoStatistiche {
+
+// The file has the summary and every trigger that keeps it true.
+bool presente(Database& db);
+
+// Adds the summary to a file that lacks it (or lost a trigger) and fills it, else brings the marked
+// orders up to date. A read-only or busy file is left as it is: the rankings then read the rows.
+void prepara(Database& db);
+
+// Rewrites the records of the marked orders, in one transaction. Throws DbError.
+void aggiorna(Database& db);
+
+// The same after a committed change, when the file has the summary: a failure only leaves the
+// orders marked, which the rankings read from their rows.
+void aggiornaSeSiPuo(Database& db) noexcept;
+
+// A stored quantity as Val reads it: plain digits directly, anything else through valOf.
+double quantita(std::string_view testo);
+
+// The record's format, the first byte of every blob; a reader that meets another reads the rows.
+constexpr unsigned char kVersione = 1;
+
+// One row of a record. Texts are ids in the dictionary (STAT_TESTI), 0 for a missing value.
+struct Voce
+{
+    std::uint32_t articolo = 0;
+    std::uint32_t colore = 0;
+    std::uint32_t descrizione = 0;
+    bool senzaPrezzo = false;
+    double prezzo = 0;
+    double quantita = 0;
+    std::int64_t riga = 0; // ORDNETC's rowid
+};
+
+// Unpacks a record's rows in turn; `integra()` tells a record read to its end from a damaged one.
+class Voci
+{
+public:
+    explicit Voci(std::string_view blob);
+    bool prossima(Voce& v);
+    bool integra() const { return m_integra; }
+
+private:
+    bool varint(std::uint64_t& v);
+    bool doppio(double& v);
+
+    const unsigned char* m_p = nullptr;
+    const unsigned char* m_fine = nullptr;
+    std::int64_t m_riga = 0;
+    bool m_integra = true;
+};
+
+} // namespace RiepilogoStatistiche
