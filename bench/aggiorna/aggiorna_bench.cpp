@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -167,6 +168,14 @@ int main(int argc, char** argv)
                 qFatal("update run failed");
             if (i > 0)
                 tempi.push_back(double(t.nsecsElapsed()) / 1e6);
+            // Head office collects the package, so that the next run in the same minute does not
+            // wait for a new name.
+            static const QRegularExpression pacchetto(QStringLiteral("^01\\d{8}\\.cab$"), QRegularExpression::CaseInsensitiveOption);
+            for (QDirIterator f(root.path(), QDir::Files, QDirIterator::Subdirectories); f.hasNext();) {
+                const QString nome = f.next();
+                if (pacchetto.match(f.fileName()).hasMatch())
+                    QFile::remove(nome);
+            }
         }
         sim.terminate();
         sim.waitForFinished(5000);

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/RegistraOrdine.h"
+#include "data/RiepilogoStatistiche.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,6 +108,11 @@ int main(int argc, char** argv)
         qFatal("Ordini.mdb missing in %s", qPrintable(assets));
     QFile::setPermissions(g.fileOrdini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     anagrafica(g.fileAnagrafica());
+    {
+        // As at the program's start: saves also keep the rankings' summary.
+        Database db(g.fileOrdini());
+        RiepilogoStatistiche::prepara(db);
+    }
 
     const double controllo = misura(15, [&] { righe(g.fileOrdini()); }, [&] { return ControllaOrdine(g).ok; });
     std::printf("order-validate-300: %.1f ms\n", controllo);
@@ -120,7 +126,11 @@ int main(int argc, char** argv)
     righe(g.fileOrdini());
     // Every save after the first replaces the stored order, as "Salva" does.
     g.gModificaInCorso = true;
-    const double salva = misura(15, [] {}, [&] { return RegistraOrdine(g, dati).ok; });
+    const double salva = misura(15, [] {}, [&] {
+        const bool ok = RegistraOrdine(g, dati).ok;
+        dati.numeroSostituito = dati.numero;
+        return ok;
+    });
     std::printf("order-save-300: %.1f ms\n", salva);
     return 0;
 }
