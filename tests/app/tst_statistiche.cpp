@@ -475,6 +475,38 @@ private slots:
         QCOMPARE(riepilogo(g), std::pair(true, 0));
     }
 
+    // An ORDNETC converted with its texts compared without regard to case gets no summary: the
+    // table's own comparisons keep answering, a product filter in lower case included.
+    void riepilogoNonSuTabellaConvertita()
+    {
+        Pannello p;
+        const Globali& g = p.a.g;
+        {
+            Database db(g.fileOrdini());
+            QStringList colonne;
+            Recordset rs = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info('ORDNETC')"));
+            for (const QVector<QVariant>& c : rs.rows())
+                colonne << c[0].toString() + QLatin1Char(' ') + c[1].toString()
+                               + (c[1].toString() == QLatin1String("TEXT") ? QStringLiteral(" COLLATE NOCASE") : QString());
+            db.executeScript(QStringLiteral("DROP TRIGGER STAT_ORDNETC_inserita; DROP TRIGGER STAT_ORDNETC_cambiata; "
+                                            "DROP TRIGGER STAT_ORDNETC_tolta; ALTER TABLE ORDNETC RENAME TO vecchia; CREATE TABLE "
+                                            "ORDNETC (%1); INSERT INTO ORDNETC SELECT * FROM vecchia; DROP TABLE vecchia")
+                                 .arg(colonne.join(QStringLiteral(", "))));
+            RiepilogoStatistiche::prepara(db);
+            QVERIFY(!RiepilogoStatistiche::presente(db));
+        }
+        FiltriStatistica f;
+        f.stagione = QStringLiteral("PE27");
+        f.inizio = QDate(2026, 7, 1);
+        f.fine = QDate(2026, 12, 31);
+        f.daInviare = f.inviati = f.sospesi = true;
+        f.articolo = QStringLiteral("t05");
+        const RisultatoStatistica minuscolo = CaricaStatistiche(g, ModoStatistica::Clienti, f);
+        f.articolo = QStringLiteral("T05");
+        QVERIFY(minuscolo.ordini > 0);
+        QCOMPARE(figure(minuscolo), figure(CaricaStatistiche(g, ModoStatistica::Clienti, f)));
+    }
+
     // Filters on state and product narrow both the count and the ranking.
     void filtriStatoEArticolo()
     {
