@@ -34,18 +34,23 @@ DELETE FROM STAT_DA_RIFARE;
 DELETE FROM STAT_TESTI;
 )";
 
-// `IS` rather than `=`, so that a row without a number still marks its order.
-#define ORDIVO_SEGNA(r)                                                                                                \
-    "INSERT INTO STAT_DA_RIFARE (NETT_RIFORDINE) SELECT " r ".NETT_RIFORDINE WHERE NOT EXISTS "                        \
-    "(SELECT 1 FROM STAT_DA_RIFARE WHERE NETT_RIFORDINE IS " r ".NETT_RIFORDINE); "                                    \
-    "DELETE FROM STAT_RIEPILOGO WHERE NETT_RIFORDINE IS " r ".NETT_RIFORDINE; "
+// The statements that mark the order of the row `riga` (NEW or OLD) and drop its record. `IS`
+// rather than `=`, so that a row without a number still marks its order.
+QString segna(const char* riga)
+{
+    return QStringLiteral("INSERT INTO STAT_DA_RIFARE (NETT_RIFORDINE) SELECT %1.NETT_RIFORDINE WHERE NOT EXISTS "
+                          "(SELECT 1 FROM STAT_DA_RIFARE WHERE NETT_RIFORDINE IS %1.NETT_RIFORDINE); "
+                          "DELETE FROM STAT_RIEPILOGO WHERE NETT_RIFORDINE IS %1.NETT_RIFORDINE; ")
+        .arg(QLatin1String(riga));
+}
 
-const char* const kTrigger = "CREATE TRIGGER STAT_ORDNETC_inserita AFTER INSERT ON ORDNETC BEGIN " ORDIVO_SEGNA("NEW") "END; "
-                             "CREATE TRIGGER STAT_ORDNETC_cambiata AFTER UPDATE ON ORDNETC BEGIN " ORDIVO_SEGNA("OLD")
-                                 ORDIVO_SEGNA("NEW") "END; "
-                             "CREATE TRIGGER STAT_ORDNETC_tolta AFTER DELETE ON ORDNETC BEGIN " ORDIVO_SEGNA("OLD") "END;";
-
-#undef ORDIVO_SEGNA
+QString trigger()
+{
+    return QStringLiteral("CREATE TRIGGER STAT_ORDNETC_inserita AFTER INSERT ON ORDNETC BEGIN %1END; "
+                          "CREATE TRIGGER STAT_ORDNETC_cambiata AFTER UPDATE ON ORDNETC BEGIN %2%1END; "
+                          "CREATE TRIGGER STAT_ORDNETC_tolta AFTER DELETE ON ORDNETC BEGIN %2END;")
+        .arg(segna("NEW"), segna("OLD"));
+}
 
 // What a record is made of, in the order of the rankings' index: rows with the same first five
 // fields in a row form one record.
@@ -310,7 +315,7 @@ void prepara(Database& db)
             return;
         Database::Transaction tx(db);
         db.executeScript(QString::fromLatin1(kTabelle));
-        db.executeScript(QString::fromLatin1(kTrigger));
+        db.executeScript(trigger());
         {
             Compositore c(db);
             Lettura l(db, righe(""));
