@@ -307,8 +307,7 @@ void prepara(Database& db)
 {
     try {
         if (presente(db)) {
-            if (ciSonoSegnati(db))
-                aggiorna(db);
+            aggiorna(db);
             return;
         }
         if (!comeScritto(db))
@@ -329,6 +328,9 @@ void prepara(Database& db)
 
 void aggiorna(Database& db)
 {
+    // Most calls find nothing to do: they take no write lock then.
+    if (!ciSonoSegnati(db))
+        return;
     Database::Transaction tx(db);
     std::vector<sqlite3_value*> numeri;
     struct Libera
@@ -366,7 +368,7 @@ void aggiorna(Database& db)
 void aggiornaSeSiPuo(Database& db) noexcept
 {
     try {
-        if (presente(db) && ciSonoSegnati(db))
+        if (presente(db))
             aggiorna(db);
     } catch (...) {
         // The orders stay marked; the rankings read them from their rows.

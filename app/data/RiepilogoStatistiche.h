@@ -22,7 +22,8 @@ bool presente(Database& db);
 // orders up to date. A read-only or busy file is left as it is: the rankings then read the rows.
 void prepara(Database& db);
 
-// Rewrites the records of the marked orders, in one transaction. Throws DbError.
+// Rewrites the records of the marked orders, in one transaction; none marked, nothing is written.
+// Throws DbError.
 void aggiorna(Database& db);
 
 // The same after a committed change, when the file has the summary: a failure only leaves the

@@ -869,30 +869,21 @@ private:
             m_lavoroNoto = true;
             return {};
         }
-        case Azione::Esci: {
-            descrivi(m_descrizione + (m_risposta ? QString() : QStringLiteral(" (answered No)")));
-            const bool chiede = m_modificabile && !m_copiaSalvata;
-            clic(o->cmdEsci);
-            if (chiede && !m_risposta)
-                return {};
-            m_inCorso = false;
-            m_modificabile = false;
-            m_lavoroAperto = false;
-            if (!menuVisibile())
-                return QStringLiteral("\"Esci\" did not bring the menu back");
-            return {};
-        }
+        case Azione::Esci:
         case Azione::Annulla: {
+            // Both leave the order, asking first when unsaved changes would be lost.
+            const bool esci = az == Azione::Esci;
             descrivi(m_descrizione + (m_risposta ? QString() : QStringLiteral(" (answered No)")));
             const bool chiede = m_modificabile && !m_copiaSalvata;
-            clic(rp->cmdAnnullaOrdine);
+            clic(esci ? static_cast<QWidget*>(o->cmdEsci) : rp->cmdAnnullaOrdine);
             if (chiede && !m_risposta)
                 return {};
             m_inCorso = false;
             m_modificabile = false;
             m_lavoroAperto = false;
             if (!menuVisibile())
-                return QStringLiteral("\"Annulla\" did not bring the menu back");
+                return esci ? QStringLiteral("\"Esci\" did not bring the menu back")
+                            : QStringLiteral("\"Annulla\" did not bring the menu back");
             return {};
         }
         case Azione::Note: {

@@ -222,6 +222,14 @@ QStringList classifiche(const Globali& g)
 }
 
 // A ranking to the last bit, rows in order, for a re-sort and a new read to be compared.
+// Takes the rankings' summary out of an order file, triggers first.
+void togliRiepilogo(Database& db)
+{
+    db.executeScript(QStringLiteral("DROP TRIGGER STAT_ORDNETC_inserita; DROP TRIGGER STAT_ORDNETC_cambiata; "
+                                    "DROP TRIGGER STAT_ORDNETC_tolta; DROP TABLE STAT_RIEPILOGO; DROP TABLE STAT_DA_RIFARE; "
+                                    "DROP TABLE STAT_TESTI"));
+}
+
 // The rankings as the order rows alone give them: the same files, without the summary.
 QStringList classificheDalleRighe(const Globali& g)
 {
@@ -233,9 +241,7 @@ QStringList classificheDalleRighe(const Globali& g)
             return {QStringLiteral("copy failed: ") + f};
     {
         Database db(copia.fileOrdini());
-        db.executeScript(QStringLiteral("DROP TRIGGER STAT_ORDNETC_inserita; DROP TRIGGER STAT_ORDNETC_cambiata; "
-                                        "DROP TRIGGER STAT_ORDNETC_tolta; DROP TABLE STAT_RIEPILOGO; DROP TABLE STAT_DA_RIFARE; "
-                                        "DROP TABLE STAT_TESTI"));
+        togliRiepilogo(db);
         if (RiepilogoStatistiche::presente(db))
             return {QStringLiteral("summary still there")};
     }
@@ -488,9 +494,9 @@ private slots:
             for (const QVector<QVariant>& c : rs.rows())
                 colonne << c[0].toString() + QLatin1Char(' ') + c[1].toString()
                                + (c[1].toString() == QLatin1String("TEXT") ? QStringLiteral(" COLLATE NOCASE") : QString());
-            db.executeScript(QStringLiteral("DROP TRIGGER STAT_ORDNETC_inserita; DROP TRIGGER STAT_ORDNETC_cambiata; "
-                                            "DROP TRIGGER STAT_ORDNETC_tolta; ALTER TABLE ORDNETC RENAME TO vecchia; CREATE TABLE "
-                                            "ORDNETC (%1); INSERT INTO ORDNETC SELECT * FROM vecchia; DROP TABLE vecchia")
+            togliRiepilogo(db);
+            db.executeScript(QStringLiteral("ALTER TABLE ORDNETC RENAME TO vecchia; CREATE TABLE ORDNETC (%1); "
+                                            "INSERT INTO ORDNETC SELECT * FROM vecchia; DROP TABLE vecchia")
                                  .arg(colonne.join(QStringLiteral(", "))));
             RiepilogoStatistiche::prepara(db);
             QVERIFY(!RiepilogoStatistiche::presente(db));
