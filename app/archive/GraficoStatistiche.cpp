@@ -1,7 +1,7 @@
 #include "archive/GraficoStatistiche.h"
 
 #include "data/Formati.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

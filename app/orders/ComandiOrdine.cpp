@@ -14,11 +14,11 @@
 #include "orders/OrdineInCorso.h"
 #include "orders/RiepilogoOrdine.h"
 #include "orders/TestataOrdine.h"
-#include "shell/FlexGrid.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
+#include "ui/FlexGrid.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
 #include "shell/frmMenu.h"
-#include "shell/frmZoom.h"
+#include "ui/frmZoom.h"
 
 #include <QCoreApplication>
 #include <QDate>

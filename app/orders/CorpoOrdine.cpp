@@ -6,14 +6,14 @@
 #include "data/Formati.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
-#include "orders/Controlli.h"
+#include "ui/Controlli.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/ModelloRighe.h"
-#include "shell/Aspetto.h"
-#include "shell/FlexGrid.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
-#include "shell/Ricerca.h"
+#include "ui/Aspetto.h"
+#include "ui/FlexGrid.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
+#include "ui/Ricerca.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "data/CopiaLavoro.h"
 #include "orders/ModelloRighe.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "orders/Controlli.h"
+#include "ui/Controlli.h"
 #include "orders/RiepilogoOrdine.h"
 
 #include "FlatButton.h"
@@ -6,8 +6,8 @@
 #include "data/CopiaLavoro.h"
 #include "data/Formati.h"
 #include "data/Globali.h"
-#include "shell/Aspetto.h"
-#include "shell/FlexGrid.h"
+#include "ui/Aspetto.h"
+#include "ui/FlexGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "orders/Controlli.h"
+#include "ui/Controlli.h"
 #include "orders/TestataOrdine.h"
 
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 
 #include "FlatButton.h"
 #include "data/Globali.h"
-#include "shell/Aspetto.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
+#include "ui/Aspetto.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "shell/Finestre.h"
 
 #include "data/Globali.h"
-#include "shell/frmAggiorna.h"
+#include "sync/frmAggiorna.h"
 #include "shell/frmInstall.h"
 #include "shell/frmMenu.h"
-#include "shell/frmVisualizzaOrd.h"
-#include "shell/frmZoom.h"
+#include "archive/frmVisualizzaOrd.h"
+#include "ui/frmZoom.h"
 
 #include <QCloseEvent>
 #include <QEvent>

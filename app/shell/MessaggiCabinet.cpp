@@ -1,6 +1,6 @@
 #include "MessaggiCabinet.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include "cabinet/basCabUtil.h"
 

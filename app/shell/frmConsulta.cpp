@@ -7,10 +7,10 @@
 #include "FlatButton.h"
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
-#include "shell/Aspetto.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
-#include "shell/frmZoom.h"
+#include "ui/Aspetto.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
+#include "ui/frmZoom.h"
 
 #include <QLocale>
 

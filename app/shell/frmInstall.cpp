@@ -5,10 +5,10 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 #include "shell/Finestre.h"
-#include "shell/Lingua.h"
-#include "shell/Ricerca.h"
+#include "ui/Lingua.h"
+#include "ui/Ricerca.h"
 #include "shell/frmMenu.h"
 
 #include <QCloseEvent>

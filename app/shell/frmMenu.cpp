@@ -9,13 +9,13 @@
 #include "orders/ComandiOrdine.h"
 #include "print/frmStampa.h"
 #include "orders/OrdineInCorso.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 #include "shell/Finestre.h"
-#include "shell/Lingua.h"
-#include "shell/frmAggiorna.h"
+#include "ui/Lingua.h"
+#include "sync/frmAggiorna.h"
 #include "shell/frmInstall.h"
 #include "shell/frmSettaggi.h"
-#include "shell/frmVisualizzaOrd.h"
+#include "archive/frmVisualizzaOrd.h"
 #include "shell/frmConsulta.h"
 
 #include <QCloseEvent>

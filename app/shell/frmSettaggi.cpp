@@ -4,9 +4,9 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "data/Ordini.h"
-#include "shell/Aspetto.h"
-#include "shell/Lingua.h"
-#include "shell/Ricerca.h"
+#include "ui/Aspetto.h"
+#include "ui/Lingua.h"
+#include "ui/Ricerca.h"
 
 #include <QApplication>
 

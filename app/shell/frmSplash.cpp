@@ -5,11 +5,11 @@
 #include "Veneer.h"
 #include "data/Globali.h"
 #include "data/VerificaDati.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 #include "shell/Finestre.h"
 #include "shell/IstanzaUnica.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
 #include "shell/frmMenu.h"
 
 #include <QCoreApplication>

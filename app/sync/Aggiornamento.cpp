@@ -2,7 +2,7 @@
 
 #include "data/FileUtil.h"
 #include "data/Formati.h"
-#include "shell/Lingua.h"
+#include "ui/Lingua.h"
 #include "sync/CFTP.h"
 #include "sync/CFile.h"
 #include "sync/FtpSession.h"

@@ -1,6 +1,6 @@
 #include "sync/CFile.h"
 
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "sync/FtpSession.h"
 #include "sync/MWinInet.h"
 

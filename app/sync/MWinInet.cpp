@@ -1,6 +1,6 @@
 #include "sync/MWinInet.h"
 
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QPointer>
 #include <QWidget>

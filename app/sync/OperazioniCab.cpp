@@ -1,7 +1,7 @@
 #include "sync/OperazioniCab.h"
 
 #include "data/FileUtil.h"
-#include "shell/Lingua.h"
+#include "ui/Lingua.h"
 
 #include <cabinet/CabinetError.h>
 #include <cabinet/CabinetObject.h>

@@ -8,9 +8,9 @@
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "data/RiepilogoStatistiche.h"
-#include "shell/FlexGrid.h"
-#include "shell/MessageBox.h"
-#include "shell/frmVisualizzaOrd.h"
+#include "ui/FlexGrid.h"
+#include "ui/MessageBox.h"
+#include "archive/frmVisualizzaOrd.h"
 
 #include "Misura.h"
 

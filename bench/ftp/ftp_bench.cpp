@@ -5,7 +5,7 @@
 //
 // LOCAL is uploaded as NAME into the login folder, then NAME is downloaded beside LOCAL.
 
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "sync/CFTP.h"
 #include "sync/MWinInet.h"
 

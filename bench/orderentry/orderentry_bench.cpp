@@ -8,7 +8,7 @@
 #include "orders/CorpoOrdine.h"
 #include "orders/GrigliaRighe.h"
 #include "orders/RiepilogoOrdine.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 // `lookup-customers-50k: N ms` is the one with a target (exit status 1 when it is missed).
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
-#include "shell/FlexGrid.h"
-#include "shell/frmZoom.h"
+#include "ui/FlexGrid.h"
+#include "ui/frmZoom.h"
 
 #include <QApplication>
 #include "Misura.h"

@@ -4,9 +4,9 @@
 #include "tst_shell_ambiente.h"
 
 #include "data/Ordini.h"
-#include "shell/FlexGrid.h"
+#include "ui/FlexGrid.h"
 #include "shell/frmMenu.h"
-#include "shell/frmVisualizzaOrd.h"
+#include "archive/frmVisualizzaOrd.h"
 
 #include <QDate>
 #include <QDir>

@@ -12,9 +12,9 @@
 #include "orders/RiepilogoOrdine.h"
 #include "orders/TestataOrdine.h"
 #include "shell/Finestre.h"
-#include "shell/FlexGrid.h"
-#include "shell/MessageBox.h"
-#include "shell/Ricerca.h"
+#include "ui/FlexGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Ricerca.h"
 #include "shell/frmMenu.h"
 
 #include "TestFolder.h"

@@ -4,8 +4,8 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Globali.h"
-#include "shell/Lingua.h"
-#include "shell/frmAggiorna.h"
+#include "ui/Lingua.h"
+#include "sync/frmAggiorna.h"
 
 #include "TestFolder.h"
 

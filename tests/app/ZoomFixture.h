@@ -3,7 +3,7 @@
 // file made from the delivered schema.
 #include "data/Database.h"
 #include "data/Globali.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include "CartellaProva.h"
 #include "TestFolder.h"

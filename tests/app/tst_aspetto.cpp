@@ -1,6 +1,6 @@
 #include "CaptionContrast.h"
 #include "FlatButton.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include <QMouseEvent>
 #include <QTest>

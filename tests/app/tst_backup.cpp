@@ -3,9 +3,9 @@
 #include "SyncFixture.h"
 
 #include "data/Globali.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
-#include "shell/frmAggiorna.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
+#include "sync/frmAggiorna.h"
 #include "sync/Backup.h"
 
 #include <QListWidget>

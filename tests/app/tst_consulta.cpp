@@ -3,9 +3,9 @@
 #include "ZoomFixture.h"
 
 #include "FlatButton.h"
-#include "shell/FlexGrid.h"
+#include "ui/FlexGrid.h"
 #include "shell/frmConsulta.h"
-#include "shell/frmZoom.h"
+#include "ui/frmZoom.h"
 
 #include <QGroupBox>
 #include <QLabel>

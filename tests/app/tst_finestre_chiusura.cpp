@@ -1,6 +1,6 @@
 // Windows closed by the window manager do what their own exit does, the program never lingers
 // with no visible window, and the main window after a first run speaks one language throughout.
-#include "shell/Lingua.h"
+#include "ui/Lingua.h"
 #include "shell/frmMenu.h"
 #include "tst_shell_ambiente.h"
 

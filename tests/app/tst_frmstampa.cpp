@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "print/frmStampa.h"
 #include "shell/Finestre.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "shell/frmMenu.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "data/Ordini.h"
 #include "print/frmStampa.h"
 
-#include "shell/frmZoom.h"
+#include "ui/frmZoom.h"
 
 #include <QDate>
 #include <QLocale>

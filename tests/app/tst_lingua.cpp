@@ -1,5 +1,5 @@
 // The English string table, the language walk and its scopes; screenshots of the main windows.
-#include "shell/Lingua.h"
+#include "ui/Lingua.h"
 #include "shell/frmInstall.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSettaggi.h"

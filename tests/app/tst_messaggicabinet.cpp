@@ -1,6 +1,6 @@
 // The Cabinet library's error boxes reach the agent as message boxes once the program has
 // installed its handler, instead of vanishing on standard error.
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "shell/MessaggiCabinet.h"
 
 #include "cabinet/basCabUtil.h"

@@ -13,8 +13,8 @@
 #include "data/CopiaLavoro.h"
 #include "data/Formati.h"
 #include "data/Ordini.h"
-#include "shell/frmVisualizzaOrd.h"
-#include "shell/frmZoom.h"
+#include "archive/frmVisualizzaOrd.h"
+#include "ui/frmZoom.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 #include "shell/Finestre.h"
-#include "shell/MessageBox.h"
-#include "shell/Ricerca.h"
+#include "ui/MessageBox.h"
+#include "ui/Ricerca.h"
 
 #include "TestFolder.h"
 

@@ -8,7 +8,7 @@
 #include "archive/Statistiche.h"
 #include "data/Formati.h"
 #include "data/RiepilogoStatistiche.h"
-#include "shell/SceltaFile.h"
+#include "ui/SceltaFile.h"
 
 #include "TestoDisegnato.h"
 

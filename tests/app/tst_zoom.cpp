@@ -4,8 +4,8 @@
 
 #include "FlatButton.h"
 #include "data/Ordini.h"
-#include "shell/FlexGrid.h"
-#include "shell/frmZoom.h"
+#include "ui/FlexGrid.h"
+#include "ui/frmZoom.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

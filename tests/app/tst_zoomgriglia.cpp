@@ -1,6 +1,6 @@
 // The flexible grid under the lookup list: shape changes keep the cells, colours are per cell,
 // the current row is 0 only for an empty list, presses report the heading row as row 0.
-#include "shell/FlexGrid.h"
+#include "ui/FlexGrid.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

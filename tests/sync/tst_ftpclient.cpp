@@ -1,6 +1,6 @@
 #include "ftpservers.h"
 
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "sync/CFTP.h"
 #include "sync/MWinInet.h"
 

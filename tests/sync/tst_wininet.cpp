@@ -1,4 +1,4 @@
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "sync/MWinInet.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include "FlatButton.h"
 
@@ -110,7 +110,7 @@ QFont fontCheCi(const QFont& base, const QString& testo, int larghezza)
 
 QPixmap immagine(const QString& nome, const QSize& size, qreal dpr)
 {
-    QSvgRenderer r(QStringLiteral(":/shell/") + nome);
+    QSvgRenderer r(QStringLiteral(":/ordivo/") + nome);
     const QSize fisica = (QSizeF(size) * dpr).toSize().expandedTo(QSize(1, 1));
     QPixmap pm(fisica);
     pm.fill(Qt::transparent);

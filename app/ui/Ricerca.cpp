@@ -1,7 +1,7 @@
-#include "shell/Ricerca.h"
+#include "ui/Ricerca.h"
 
 #include "data/Globali.h"
-#include "shell/frmZoom.h"
+#include "ui/frmZoom.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/frmZoom.h"
+#include "ui/frmZoom.h"
 
 #include "ui_frmZoom.h"
 
@@ -7,11 +7,11 @@
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "data/RipetiColori.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 #include "shell/Finestre.h"
-#include "shell/FlexGrid.h"
-#include "shell/Lingua.h"
-#include "shell/MessageBox.h"
+#include "ui/FlexGrid.h"
+#include "ui/Lingua.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "orders/Controlli.h"
+#include "ui/Controlli.h"
 
 #include "FlatButton.h"
-#include "shell/Aspetto.h"
+#include "ui/Aspetto.h"
 
 #include <QLabel>
 

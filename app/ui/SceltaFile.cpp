@@ -1,4 +1,4 @@
-#include "shell/SceltaFile.h"
+#include "ui/SceltaFile.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "shell/FlexGrid.h"
+#include "ui/FlexGrid.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "shell/Lingua.h"
+#include "ui/Lingua.h"
 
 #include "FlatButton.h"
 #include "data/Globali.h"
@@ -21,7 +21,7 @@
 static void caricaRisorse()
 {
     // The resources live in a static library: make sure the linker keeps them.
-    Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(risorse);
 }
 
 namespace {
@@ -31,7 +31,7 @@ const QHash<int, QString>& tabella()
     static const QHash<int, QString> testi = [] {
         caricaRisorse();
         QHash<int, QString> t;
-        QFile f(QStringLiteral(":/shell/testi_en.tsv"));
+        QFile f(QStringLiteral(":/ordivo/testi_en.tsv"));
         if (!f.open(QIODevice::ReadOnly))
             return t;
         const QString tutto = QString::fromUtf8(f.readAll());
