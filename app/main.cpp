@@ -1,3 +1,4 @@
+#include "Composizione.h"
 #include "OrdivoVersion.h"
 #include "data/DataFolder.h"
 #include "data/Globali.h"
@@ -186,9 +187,10 @@ int main(int argc, char** argv)
     impostaLinguaQt(g.gLingua);
     Finestre finestre(g);
     finestre.setAlTermine([] { QCoreApplication::quit(); });
+    componiFinestre(finestre, g);
 
     IstanzaUnica istanza(dataDir);
-    frmSplash splash(g, istanza);
+    frmSplash splash(g, &finestre, istanza);
     if (!splash.avvia())
         return 0;
     AvanziAggiornamento::rimuovi(dataDir);

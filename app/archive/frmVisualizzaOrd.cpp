@@ -11,14 +11,12 @@
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "ui/Aspetto.h"
-#include "shell/Finestre.h"
+#include "ui/RegistroFinestre.h"
 #include "ui/FlexGrid.h"
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
 #include "ui/SceltaFile.h"
 #include "ui/Controlli.h"
-#include "orders/OrdineInCorso.h"
-#include "shell/frmMenu.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,10 +95,11 @@ QString zeri(const QString& testo, int cifre)
 
 } // namespace
 
-frmVisualizzaOrd::frmVisualizzaOrd(Globali& g, QWidget* parent) : QWidget(parent), m_g(g)
+frmVisualizzaOrd::frmVisualizzaOrd(Globali& g, RegistroFinestre* registro, QWidget* parent)
+    : QWidget(parent), m_g(g), m_registro(registro)
 {
-    if (m_g.finestre)
-        m_g.finestre->registra(QStringLiteral("frmVisualizzaOrd"), this);
+    if (m_registro)
+        m_registro->registra(QStringLiteral("frmVisualizzaOrd"), this);
     setObjectName(QStringLiteral("frmVisualizzaOrd"));
     setWindowTitle(QStringLiteral("Ordivo"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -542,8 +541,7 @@ void frmVisualizzaOrd::mostraArchivio()
     show();
     raise();
     activateWindow();
-    if (m_g.finestre)
-        m_g.finestre->menu()->hide();
+    emit nascondiMenu();
     const int caricamenti = m_caricamentiLista;
     attendi();
     // The list is filled on activation; a platform that activates nothing still gets it, once.
@@ -576,8 +574,7 @@ void frmVisualizzaOrd::mostraStatistiche()
     show();
     raise();
     activateWindow();
-    if (m_g.finestre)
-        m_g.finestre->menu()->hide();
+    emit nascondiMenu();
     attendi();
 }
 
@@ -585,8 +582,7 @@ void frmVisualizzaOrd::esci()
 {
     setVisible(false);
     hide();
-    if (m_g.finestre)
-        m_g.finestre->menu()->show();
+    emit mostraMenu();
     abilitaComandiOrdine(false);
 }
 
@@ -807,18 +803,17 @@ void frmVisualizzaOrd::cmdDettagli_Click()
         avvisa(m_g, this, QStringLiteral("Errore recupero dati"), QStringLiteral("Error in retrieving data"));
         return;
     }
-    if (!m_g.finestre)
+    if (!m_mostraOrdine)
         return;
-    frmMenu* menu = m_g.finestre->menu();
     attendi();
     // The main window shows the order read-only, "Modifica" only for an order not yet sent.
-    if (!menu->ordine() || !menu->ordine()->mostraOrdineArchiviato(n)) {
+    if (!m_mostraOrdine(n)) {
         // An order deleted meanwhile: the list is no longer true.
         avvisa(m_g, this, QStringLiteral("Errore recupero dati"), QStringLiteral("Error in retrieving data"));
         return;
     }
     setVisible(false);
-    menu->show();
+    emit mostraMenu();
     hide();
     attendi();
 }
@@ -1243,11 +1238,16 @@ void frmVisualizzaOrd::chiudiAnteprima()
         b->show();
 }
 
+void frmVisualizzaOrd::setMostraOrdine(std::function<bool(const QString&)> mostra)
+{
+    m_mostraOrdine = std::move(mostra);
+}
+
 void frmVisualizzaOrd::closeEvent(QCloseEvent* event)
 {
-    if (m_g.finestre && !m_g.finestre->chiusuraDaAccettare(this, event, [this] { esci(); }))
+    if (m_registro && !m_registro->chiusuraDaAccettare(this, event, [this] { esci(); }))
         return;
     event->accept();
-    if (m_g.finestre)
-        m_g.finestre->chiusa(this);
+    if (m_registro)
+        m_registro->chiusa(this);
 }

@@ -5,8 +5,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 struct Globali;
+class RegistroFinestre;
 class FlatButton;
 class FlexGrid;
 class GraficoStatistiche;
@@ -25,7 +27,10 @@ class frmVisualizzaOrd : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmVisualizzaOrd(Globali& g, QWidget* parent = nullptr);
+    explicit frmVisualizzaOrd(Globali& g, RegistroFinestre* registro = nullptr, QWidget* parent = nullptr);
+
+    // "Dettagli": the order shown in the main window, read-only; false when it cannot be read.
+    void setMostraOrdine(std::function<bool(const QString& numero)> mostra);
     ~frmVisualizzaOrd() override;
 
     // The menu's "Mostra Ordine" and "Statistiche".
@@ -64,6 +69,11 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+signals:
+    // The window takes the main window's place while open, and gives it back.
+    void nascondiMenu();
+    void mostraMenu();
+
 private:
     void costruisci();
     QWidget* costruisciArchivio();
@@ -89,6 +99,8 @@ private:
     void avvisaErrore(const QString& dettaglio);
 
     Globali& m_g;
+    RegistroFinestre* m_registro;
+    std::function<bool(const QString&)> m_mostraOrdine;
 
     // Archive.
     QWidget* m_archivio = nullptr;

@@ -9,8 +9,6 @@
 #include <array>
 #include <utility>
 
-class Finestre;
-
 // The state of one run of the program. One object is made at start and handed to every window
 // and operation that needs it; windows come and go, this survives them.
 struct Globali
@@ -29,12 +27,6 @@ struct Globali
     QString gLingua = QStringLiteral("IT");
     bool gSettaggiMancanti = false;
     bool inglese() const { return gLingua == QLatin1String("IN"); }
-
-    // Copies kept while the settings panel is being edited.
-    QString gDittaPrec;
-    QString gAgentePrec;
-    QString gStagionePrec;
-    QString gPrimoNumeroPrec;
 
     // The order being edited.
     QString gCliente;
@@ -75,13 +67,6 @@ struct Globali
     QVector<std::pair<QString, QString>> gColoriScelti;
     // Delivery date of the order header ("dd/mm/yyyy"), given to every repeated row.
     QString gDataConsegnaSorgente;
-
-    // The program's windows, for the operations that refer to a window by name (the language
-    // walk, the exit rules). Null where no windows exist, as in the data tests.
-    Finestre* finestre = nullptr;
-
-    // Set when the main window loads, so its one-time grid sizing runs once per load.
-    bool primoCaricamentoMenu = true;
 
     // The Italian or the English text, by the language in force.
     QString testo(const QString& italiano, const QString& english) const

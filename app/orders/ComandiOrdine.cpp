@@ -17,7 +17,6 @@
 #include "ui/FlexGrid.h"
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
-#include "shell/frmMenu.h"
 #include "ui/frmZoom.h"
 
 #include <QCoreApplication>
@@ -45,8 +44,8 @@ QDate data(const QString& testo)
 
 } // namespace
 
-ComandiOrdine::ComandiOrdine(Globali& g, OrdineInCorso* ordine, frmMenu* menu)
-    : QObject(ordine), m_g(g), m_ordine(ordine), m_menu(menu), m_corpo(ordine->corpo()), m_riepilogo(ordine->riepilogo())
+ComandiOrdine::ComandiOrdine(Globali& g, OrdineInCorso* ordine)
+    : QObject(ordine), m_g(g), m_ordine(ordine), m_ospite(ordine->ospite()), m_corpo(ordine->corpo()), m_riepilogo(ordine->riepilogo())
 {
     CorpoOrdine* c = m_corpo;
     auto clic = [this](FlatButton* b, auto azione) {
@@ -127,7 +126,7 @@ bool ComandiOrdine::solaLettura() const
 
 void ComandiOrdine::avviso(const QString& testo, int icona)
 {
-    MessageBox::inform(m_menu, static_cast<MessageBox::Icon>(icona), titoloProgramma(), testo);
+    MessageBox::inform(m_ospite.finestra(), static_cast<MessageBox::Icon>(icona), titoloProgramma(), testo);
 }
 
 bool ComandiOrdine::eventFilter(QObject* watched, QEvent* event)
@@ -276,7 +275,7 @@ void ComandiOrdine::duplica()
     } catch (const DbError& e) {
         dati.cancelUpdate(nuova);
         m_corpo->modello()->ricarica();
-        avvisa(m_g, m_menu, QStringLiteral("La riga non è stata duplicata.\n") + e.message(),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("La riga non è stata duplicata.\n") + e.message(),
                QStringLiteral("The row has not been duplicated.\n") + e.message(), MessageBox::Critical);
         return;
     }
@@ -298,7 +297,7 @@ void ComandiOrdine::seleziona()
 
 void ComandiOrdine::cancella()
 {
-    avvisa(m_g, m_menu,
+    avvisa(m_g, m_ospite.finestra(),
            QStringLiteral("Selezionare la riga da cancellare e premere il tasto Del o Canc della tastiera"),
            QStringLiteral("Please select the row to delete and press the CANC key or the DEL key on the keyboard"));
     seleziona();
@@ -323,7 +322,7 @@ bool ComandiOrdine::eliminaSelezionate()
             m_corpo->Data1().deleteAt(r);
             m->rigaRimossa(r);
         } catch (const DbError& e) {
-            avvisa(m_g, m_menu, QStringLiteral("La riga non è stata cancellata.\n") + e.message(),
+            avvisa(m_g, m_ospite.finestra(), QStringLiteral("La riga non è stata cancellata.\n") + e.message(),
                    QStringLiteral("The row has not been deleted.\n") + e.message(), MessageBox::Critical);
             break;
         }
@@ -364,7 +363,7 @@ void ComandiOrdine::rileggiRighe(qint64 corrente, int colonna)
     try {
         dati.refresh();
     } catch (const DbError& e) {
-        avvisa(m_g, m_menu, QStringLiteral("Errore nella lettura delle righe dell'ordine.\n") + e.message(),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("Errore nella lettura delle righe dell'ordine.\n") + e.message(),
                QStringLiteral("Error while reading the order rows.\n") + e.message(), MessageBox::Critical);
     }
     m_corpo->modello()->ricarica();
@@ -400,12 +399,12 @@ bool ComandiOrdine::controlla()
 {
     RiepilogoOrdine* r = m_riepilogo;
     r->mostraAttesa(true);
-    m_menu->mostraPannello(QStringLiteral("frmRegistra"));
+    m_ospite.mostraPannello(OspiteOrdine::Pannello::Registra);
     lasciaDisegnare();
     const bool ok = controllaRighe();
     r->mostraAttesa(false);
     if (!ok) {
-        if (QWidget* p = m_menu->pannello(QStringLiteral("frmRegistra")))
+        if (QWidget* p = m_ospite.pannello(OspiteOrdine::Pannello::Registra))
             p->hide();
         return false;
     }
@@ -519,12 +518,12 @@ void ComandiOrdine::annulla()
         if (invariatoDalSalvataggio()) {
             // Just saved and not touched since: nothing to warn about.
         } else if (m_g.gCopiaSalvata) {
-            avvisa(m_g, m_menu,
+            avvisa(m_g, m_ospite.finestra(),
                    QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra Ordine, "
                                   "selezionare l'ordine e premere CANCELLA"),
                    QStringLiteral("The order has been already saved. To delete the saved copy, please select Show "
                                   "Order, choose the right order and press DELETE"));
-        } else if (!MessageBox::ask(m_menu, m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
+        } else if (!MessageBox::ask(m_ospite.finestra(), m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
                                     m_g.testo(QStringLiteral("Le modifiche non saranno registrate! Continuare?"),
                                               QStringLiteral("Modified data won't be saved! Do you want to continue?")),
                                     MessageBox::Predefinita::No)) {
@@ -533,14 +532,15 @@ void ComandiOrdine::annulla()
         try {
             svuotaCopiaLavoro(m_g);
         } catch (const DbError& e) {
-            avvisa(m_g, m_menu, QStringLiteral("Errore nello svuotamento della copia di lavoro.\n") + e.message(),
+            avvisa(m_g, m_ospite.finestra(), QStringLiteral("Errore nello svuotamento della copia di lavoro.\n") + e.message(),
                    QStringLiteral("Error while emptying the working copy.\n") + e.message(), MessageBox::Critical);
         }
         m_corpo->lega(CorpoOrdine::Legame::Nuovo);
     }
-    m_menu->mostraPannello(QStringLiteral("frmMostraMenu"));
-    for (const char* nome : {"frmOrdineCorpo", "frmOrdineTestata", "frmRegistra"})
-        if (QWidget* p = m_menu->pannello(QString::fromLatin1(nome)))
+    m_ospite.mostraPannello(OspiteOrdine::Pannello::Menu);
+    for (OspiteOrdine::Pannello nome : {OspiteOrdine::Pannello::Corpo, OspiteOrdine::Pannello::Testata,
+                                        OspiteOrdine::Pannello::Registra})
+        if (QWidget* p = m_ospite.pannello(nome))
             p->hide();
     for (FlatButton* b : {m_ordine->cmdNote, m_ordine->cmdTestata, m_ordine->cmdOrdine, m_ordine->cmdEsci,
                           m_ordine->cmdStampa, m_ordine->cmdModificaOrdine})

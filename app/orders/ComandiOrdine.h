@@ -11,7 +11,7 @@ class FlatButton;
 class OrdineInCorso;
 class RiepilogoOrdine;
 class ToolTipControl;
-class frmMenu;
+class OspiteOrdine;
 
 // The commands of the order panels that work on the rows as a whole: the row-command strip and its
 // keys in the grid (F2 copy from above, F4 duplicate, F5 select, Canc/Delete, F9 colour repeat),
@@ -20,7 +20,7 @@ class ComandiOrdine : public QObject
 {
     Q_OBJECT
 public:
-    ComandiOrdine(Globali& g, OrdineInCorso* ordine, frmMenu* menu);
+    ComandiOrdine(Globali& g, OrdineInCorso* ordine);
 
     // F2 (`daGriglia`: the key, which also lets the row checks run while the copy settles).
     void copiaSotto(bool daGriglia);
@@ -58,7 +58,7 @@ private:
 
     Globali& m_g;
     OrdineInCorso* m_ordine;
-    frmMenu* m_menu;
+    OspiteOrdine& m_ospite;
     CorpoOrdine* m_corpo;
     RiepilogoOrdine* m_riepilogo;
     ToolTipControl* m_tip = nullptr;

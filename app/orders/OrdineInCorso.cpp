@@ -16,8 +16,6 @@
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
 #include "ui/Ricerca.h"
-#include "shell/frmMenu.h"
-#include "shell/frmSettaggi.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -26,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+using Pannello = OspiteOrdine::Pannello;
 
 namespace {
 
@@ -52,9 +52,9 @@ void inserisci(QWidget* posto, QWidget* contenuto)
 
 }
 
-OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g), m_menu(menu)
+OrdineInCorso::OrdineInCorso(Globali& g, OspiteOrdine& ospite) : QObject(ospite.finestra()), m_g(g), m_ospite(ospite)
 {
-    m_barra = new QWidget(menu);
+    m_barra = new QWidget(ospite.finestra());
     m_barra->setObjectName(QStringLiteral("barraOrdine"));
     auto* h = new QHBoxLayout(m_barra);
     h->setContentsMargins(16, 6, 16, 0);
@@ -69,15 +69,14 @@ OrdineInCorso::OrdineInCorso(Globali& g, frmMenu* menu) : QObject(menu), m_g(g),
         h->addWidget(b);
     h->addStretch(1);
     h->addWidget(cmdEsci);
-    if (auto* l = qobject_cast<QBoxLayout*>(menu->layout()))
-        l->insertWidget(1, m_barra);
+    ospite.inserisciBarra(m_barra);
 
-    m_testata = new TestataOrdine(menu->pannello(QStringLiteral("frmOrdineTestata")));
-    inserisci(menu->pannello(QStringLiteral("frmOrdineTestata")), m_testata);
-    m_corpo = new CorpoOrdine(g, menu->pannello(QStringLiteral("frmOrdineCorpo")));
-    inserisci(menu->pannello(QStringLiteral("frmOrdineCorpo")), m_corpo);
-    m_riepilogo = new RiepilogoOrdine(g, menu->pannello(QStringLiteral("frmRegistra")));
-    inserisci(menu->pannello(QStringLiteral("frmRegistra")), m_riepilogo);
+    m_testata = new TestataOrdine(ospite.pannello(Pannello::Testata));
+    inserisci(ospite.pannello(Pannello::Testata), m_testata);
+    m_corpo = new CorpoOrdine(g, ospite.pannello(Pannello::Corpo));
+    inserisci(ospite.pannello(Pannello::Corpo), m_corpo);
+    m_riepilogo = new RiepilogoOrdine(g, ospite.pannello(Pannello::Registra));
+    inserisci(ospite.pannello(Pannello::Registra), m_riepilogo);
     m_testata->setDopoListino(cmdOrdine);
 
     auto clic = [this](FlatButton* b, auto azione) {
@@ -116,28 +115,28 @@ QString OrdineInCorso::numeroOrdine() const
     return m_testata->txtNordine->text().trimmed();
 }
 
-void OrdineInCorso::mostraPannello(const char* nome)
+void OrdineInCorso::mostraPannello(Pannello p)
 {
-    m_menu->mostraPannello(QString::fromLatin1(nome));
+    m_ospite.mostraPannello(p);
 }
 
-void OrdineInCorso::nascondiPannello(const char* nome)
+void OrdineInCorso::nascondiPannello(Pannello p)
 {
-    if (QWidget* p = m_menu->pannello(QString::fromLatin1(nome)))
-        p->hide();
+    if (QWidget* w = m_ospite.pannello(p))
+        w->hide();
 }
 
 bool OrdineInCorso::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_F1 && !m_menu->pannello(QStringLiteral("frmOrdineCorpo"))->isHidden()) {
+        if (ke->key() == Qt::Key_F1 && !m_ospite.pannello(Pannello::Corpo)->isHidden()) {
             m_corpo->vaiAllaGriglia();
             return true;
         }
         // Enter on "Ordine" passes to the rows only from the header.
         if (watched == cmdOrdine && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-            && !m_menu->pannello(QStringLiteral("frmOrdineCorpo"))->isHidden())
+            && !m_ospite.pannello(Pannello::Corpo)->isHidden())
             return true;
     }
     return QObject::eventFilter(watched, event);
@@ -190,18 +189,18 @@ void OrdineInCorso::nuovoOrdine()
     BloccaTestata(false);
     EsitoNumero esito = EsitoNumero::Proposto;
     const std::optional<PropostaNumero> p =
-        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero(), &esito);
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_ospite.primoNumero(), &esito);
     if (p) {
         m_testata->txtNordine->setText(p->numero);
     } else if (esito == EsitoNumero::NumeriEsauriti) {
-        avvisa(m_g, m_menu, QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano."),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("Non ci sono più numeri ordine liberi dopo 999999: inserire il numero a mano."),
                QStringLiteral("No free order number is left after 999999: please type the number."), MessageBox::Warning);
     } else if (esito == EsitoNumero::PrimoNumeroNonValido) {
-        avvisa(m_g, m_menu, QStringLiteral("Il numero di partenza ordine dei settaggi non è valido: inserire il numero a mano."),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("Il numero di partenza ordine dei settaggi non è valido: inserire il numero a mano."),
                QStringLiteral("The first order number of the settings is not valid: please type the number."),
                MessageBox::Warning);
     } else {
-        avvisa(m_g, m_menu, QStringLiteral("Errore connessione database (Operazione: nuovo numero ordine)"),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("Errore connessione database (Operazione: nuovo numero ordine)"),
                QStringLiteral("Database Connection Error (Operation: new order number)"), MessageBox::Critical);
     }
     m_testata->txtDescConsegna->setFocus(Qt::OtherFocusReason);
@@ -216,11 +215,11 @@ void OrdineInCorso::mostraTestata()
         BloccaTestata(false);
         m_testata->txtDataOrdine->setText(oggi());
     }
-    m_menu->CaricaSettaggi(QStringLiteral("stagione"), false);
-    nascondiPannello("frmSettaggi");
-    nascondiPannello("frmOrdineCorpo");
-    nascondiPannello("frmMostraMenu");
-    mostraPannello("frmOrdineTestata");
+    m_ospite.ricaricaStagione();
+    nascondiPannello(Pannello::Settaggi);
+    nascondiPannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Menu);
+    mostraPannello(Pannello::Testata);
     cmdEsci->show();
 }
 
@@ -229,7 +228,7 @@ void OrdineInCorso::mostraCliente(const QString& conto)
     QString messaggio;
     const std::optional<DatiCliente> d = CaricaDatiCliente(m_g, conto, &messaggio);
     if (!messaggio.isEmpty())
-        MessageBox::inform(m_menu, MessageBox::Critical, titoloProgramma(), messaggio);
+        MessageBox::inform(m_ospite.finestra(), MessageBox::Critical, titoloProgramma(), messaggio);
     TestataOrdine* t = m_testata;
     for (QLineEdit* e : t->dettagliCliente())
         e->clear();
@@ -277,7 +276,7 @@ void OrdineInCorso::apriRicerca(const QString& tipo)
             continue;
         if (!r.bottone->isEnabled())
             return;
-        if (Ricerca::scegli(m_g, m_menu, tipo, QString::fromLatin1(r.titoloIt), QString::fromLatin1(r.titoloEn),
+        if (Ricerca::scegli(m_g, m_ospite.finestra(), tipo, QString::fromLatin1(r.titoloIt), QString::fromLatin1(r.titoloEn),
                             r.larghezza, r.altezza)) {
             *r.codice = m_g.gValoreZoom;
             r.casella->setText(m_g.gDescrizioneZoom);
@@ -287,7 +286,7 @@ void OrdineInCorso::apriRicerca(const QString& tipo)
                 t->txtDataConsegna->setText(LeggiDescrizione(m_g, m_g.gDescrizioneZoom, QStringLiteral("consegna")));
         }
         // Back on the box: a filled one hands the focus on to the next question.
-        m_menu->activateWindow();
+        m_ospite.finestra()->activateWindow();
         r.casella->clearFocus();
         r.casella->setFocus(Qt::OtherFocusReason);
         return;
@@ -298,7 +297,7 @@ bool OrdineInCorso::controllaTestata()
 {
     TestataOrdine* t = m_testata;
     auto ferma = [this](QWidget* fuoco, const QString& it, const QString& en, bool seleziona) {
-        avvisa(m_g, m_menu, it, en);
+        avvisa(m_g, m_ospite.finestra(), it, en);
         m_campoDaCorreggere = fuoco;
         fuoco->setFocus(Qt::OtherFocusReason);
         if (auto* e = qobject_cast<QLineEdit*>(fuoco); e && seleziona)
@@ -347,7 +346,7 @@ bool OrdineInCorso::controllaTestata()
 std::pair<QString, QString> OrdineInCorso::messaggiNumeroInUso(const QString& numero) const
 {
     const std::optional<PropostaNumero> p =
-        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_menu->settaggi()->primoNumero());
+        NuovoNumeroOrdine(m_g.fileOrdini(), QStringLiteral("NUOVO"), m_ospite.primoNumero());
     QString it = QStringLiteral("Il numero ordine %1 è già usato da un altro ordine.").arg(numero);
     QString en = QStringLiteral("Order number %1 is already used by another order.").arg(numero);
     if (p) {
@@ -359,10 +358,10 @@ std::pair<QString, QString> OrdineInCorso::messaggiNumeroInUso(const QString& nu
 
 void OrdineInCorso::testataDaCorreggere()
 {
-    nascondiPannello("frmOrdineCorpo");
-    nascondiPannello("frmRegistra");
-    nascondiPannello("frmMostraMenu");
-    mostraPannello("frmOrdineTestata");
+    nascondiPannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Registra);
+    nascondiPannello(Pannello::Menu);
+    mostraPannello(Pannello::Testata);
     cmdEsci->show();
     BloccaTestata(false);
     if (m_campoDaCorreggere)
@@ -383,7 +382,7 @@ bool OrdineInCorso::testataControllata()
 void OrdineInCorso::numeroGiaUsato(const QString& numero)
 {
     const auto [it, en] = messaggiNumeroInUso(numero);
-    avvisa(m_g, m_menu, it, en);
+    avvisa(m_g, m_ospite.finestra(), it, en);
     m_campoDaCorreggere = m_testata->txtNordine;
     testataDaCorreggere();
     m_testata->txtNordine->selectAll();
@@ -391,7 +390,7 @@ void OrdineInCorso::numeroGiaUsato(const QString& numero)
 
 void OrdineInCorso::dataNonValida()
 {
-    avvisa(m_g, m_menu, QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
+    avvisa(m_g, m_ospite.finestra(), QStringLiteral("Inserire  Data Inserimento ordine correttamente"),
            QStringLiteral("Please insert order date in the correct format "));
     m_campoDaCorreggere = m_testata->txtDataOrdine;
     testataDaCorreggere();
@@ -412,8 +411,8 @@ void OrdineInCorso::passaAlleRighe()
 {
     if (!cmdOrdine->isEnabled())
         return;
-    QWidget* corpo = m_menu->pannello(QStringLiteral("frmOrdineCorpo"));
-    nascondiPannello("frmRegistra");
+    QWidget* corpo = m_ospite.pannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Registra);
     cmdEsci->show();
     m_corpo->Text1->setText(m_testata->txtCliente->text());
     m_corpo->CopiaInCorso = false;
@@ -421,8 +420,8 @@ void OrdineInCorso::passaAlleRighe()
     if (cmdNote->isEnabled() && cmdTestata->isEnabled()) {
         if (!testataControllata())
             return;
-        nascondiPannello("frmOrdineTestata");
-        mostraPannello("frmOrdineCorpo");
+        nascondiPannello(Pannello::Testata);
+        mostraPannello(Pannello::Corpo);
         m_corpo->grdDati->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -438,24 +437,24 @@ void OrdineInCorso::passaAlleRighe()
             b->hide();
     }
     if (corpo->isHidden()) {
-        if (m_g.primoCaricamentoMenu) {
+        if (m_primoCaricamento) {
             m_corpo->caricaload();
-            m_g.primoCaricamentoMenu = false;
+            m_primoCaricamento = false;
         }
-        nascondiPannello("frmOrdineTestata");
-        mostraPannello("frmOrdineCorpo");
+        nascondiPannello(Pannello::Testata);
+        mostraPannello(Pannello::Corpo);
         if (!m_g.gOrdineMostrato) {
             try {
                 svuotaCopiaLavoro(m_g);
             } catch (const DbError& e) {
-                avvisa(m_g, m_menu, QStringLiteral("Errore nello svuotamento della copia di lavoro.\n") + e.message(),
+                avvisa(m_g, m_ospite.finestra(), QStringLiteral("Errore nello svuotamento della copia di lavoro.\n") + e.message(),
                        QStringLiteral("Error while emptying the working copy.\n") + e.message(), MessageBox::Critical);
             }
         }
         if (!modalitaModificabile()) {
             m_corpo->lega(CorpoOrdine::Legame::SolaLettura, numeroOrdine());
             if (m_corpo->Data1().isEmpty()) {
-                MessageBox::inform(m_menu, MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
+                MessageBox::inform(m_ospite.finestra(), MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
                 return;
             }
             m_corpo->grdDati->vaiA(0, 0);
@@ -482,7 +481,7 @@ bool OrdineInCorso::CaricaOrdine()
     const EsitoCopia e = ::CaricaOrdine(m_g, numero, m_testata->txtDataOrdine->text(),
                                        m_testata->txtDataConsegna->text());
     if (!e.ok) {
-        MessageBox::inform(m_menu, MessageBox::Critical, titoloProgramma(), e.messaggio);
+        MessageBox::inform(m_ospite.finestra(), MessageBox::Critical, titoloProgramma(), e.messaggio);
         return false;
     }
     m_corpo->lega(CorpoOrdine::Legame::Modifica);
@@ -493,7 +492,7 @@ bool OrdineInCorso::CaricaOrdine()
 
 void OrdineInCorso::modificaOrdine()
 {
-    if (!cmdModificaOrdine->isEnabled() || !m_menu->pannello(QStringLiteral("frmRegistra"))->isHidden())
+    if (!cmdModificaOrdine->isEnabled() || !m_ospite.pannello(Pannello::Registra)->isHidden())
         return;
     m_g.gModificaInCorso = true;
     if (!CaricaOrdine()) {
@@ -515,14 +514,14 @@ void OrdineInCorso::passaAlRiepilogo()
     if (modalitaModificabile() && !m_corpo->salvaRigheInSospeso())
         return;
     if (m_corpo->Data1().isEmpty()) {
-        MessageBox::inform(m_menu, MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
+        MessageBox::inform(m_ospite.finestra(), MessageBox::Information, titoloProgramma(), QStringLiteral("Ordine vuoto"));
         return;
     }
-    nascondiPannello("frmOrdineCorpo");
-    nascondiPannello("frmOrdineTestata");
-    nascondiPannello("frmMostraMenu");
+    nascondiPannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Testata);
+    nascondiPannello(Pannello::Menu);
     if (modalitaModificabile() && ControllaOrdine && !ControllaOrdine()) {
-        mostraPannello("frmOrdineCorpo");
+        mostraPannello(Pannello::Corpo);
         return;
     }
     m_riepilogo->MostraRiepilogo(m_corpo->Data1());
@@ -530,7 +529,7 @@ void OrdineInCorso::passaAlRiepilogo()
     cmdEsci->hide();
     m_riepilogo->cmdAnnullaOrdine->show();
     m_riepilogo->cmdRegistra->setEnabled(modalitaModificabile());
-    mostraPannello("frmRegistra");
+    mostraPannello(Pannello::Registra);
 }
 
 void OrdineInCorso::esci()
@@ -539,12 +538,12 @@ void OrdineInCorso::esci()
         if (InvariatoDalSalvataggio && InvariatoDalSalvataggio()) {
             // Just stored and not touched since: nothing to warn about.
         } else if (m_g.gCopiaSalvata) {
-            avvisa(m_g, m_menu,
+            avvisa(m_g, m_ospite.finestra(),
                    QStringLiteral("Una copia dell'ordine è già stata salvata. Per eliminarla andare in Mostra Ordine, "
                                   "selezionare l'ordine e premere CANCELLA"),
                    QStringLiteral("Order already saved. To delete it please select Show Order, choose the right order "
                                   "and press DELETE"));
-        } else if (!MessageBox::ask(m_menu, m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
+        } else if (!MessageBox::ask(m_ospite.finestra(), m_g.testo(QStringLiteral("Attenzione"), QStringLiteral("Attention")),
                                     m_g.testo(QStringLiteral("Le modifiche non saranno registrate! Uscire?"),
                                               QStringLiteral("Modified data won't be saved! Do you want to exit?")),
                                     MessageBox::Predefinita::No)) {
@@ -563,11 +562,11 @@ void OrdineInCorso::esci()
         b->hide();
     m_riepilogo->cmdAnnullaOrdine->hide();
     m_riepilogo->mostraEsito(QString());
-    nascondiPannello("frmOrdineCorpo");
-    nascondiPannello("frmOrdineTestata");
-    nascondiPannello("frmRegistra");
-    nascondiPannello("frmStampa");
-    mostraPannello("frmMostraMenu");
+    nascondiPannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Testata);
+    nascondiPannello(Pannello::Registra);
+    nascondiPannello(Pannello::Stampa);
+    mostraPannello(Pannello::Menu);
 }
 
 // ---- A stored order ---------------------------------------------------------------------------
@@ -578,7 +577,7 @@ bool OrdineInCorso::mostraOrdineArchiviato(const QString& numero)
     try {
         a = leggiTestataOrdine(m_g, numero);
     } catch (const DbError& e) {
-        avvisa(m_g, m_menu, QStringLiteral("Errore recupero dati\n") + e.message(),
+        avvisa(m_g, m_ospite.finestra(), QStringLiteral("Errore recupero dati\n") + e.message(),
                QStringLiteral("Error in retrieving data\n") + e.message(), MessageBox::Critical);
         return false;
     }
@@ -609,10 +608,10 @@ bool OrdineInCorso::mostraOrdineArchiviato(const QString& numero)
     m_g.gOrdineMostrato = true;
     m_g.gTestataConfermata = false;
     m_g.gCopiaSalvata = false;
-    nascondiPannello("frmMostraMenu");
-    nascondiPannello("frmOrdineCorpo");
-    nascondiPannello("frmRegistra");
-    mostraPannello("frmOrdineTestata");
+    nascondiPannello(Pannello::Menu);
+    nascondiPannello(Pannello::Corpo);
+    nascondiPannello(Pannello::Registra);
+    mostraPannello(Pannello::Testata);
     cmdEsci->show();
     cmdEsci->setEnabled(true);
     cmdModificaOrdine->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orders/OspiteOrdine.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,7 +14,6 @@ class CorpoOrdine;
 class FlatButton;
 class RiepilogoOrdine;
 class TestataOrdine;
-class frmMenu;
 class QWidget;
 
 // The order in progress on the main window: the order toolbar, the header, rows and summary panels,
@@ -23,7 +24,9 @@ class OrdineInCorso : public QObject
     Q_OBJECT
 public:
     // Builds the toolbar under the main window's title strip and fills the three order panels.
-    OrdineInCorso(Globali& g, frmMenu* menu);
+    OrdineInCorso(Globali& g, OspiteOrdine& ospite);
+
+    OspiteOrdine& ospite() { return m_ospite; }
     ~OrdineInCorso() override;
 
     // "Nuovo Ordine": a new order with its proposed number and today's date, header in front.
@@ -93,8 +96,8 @@ protected:
 private:
     bool modalitaModificabile() const;
     bool controllaTestata();
-    void mostraPannello(const char* nome);
-    void nascondiPannello(const char* nome);
+    void mostraPannello(OspiteOrdine::Pannello p);
+    void nascondiPannello(OspiteOrdine::Pannello p);
     void svuotaTestata();
     void mostraCliente(const QString& conto);
     // The number-in-use message with the first free number, Italian and English.
@@ -103,7 +106,9 @@ private:
     void testataDaCorreggere();
 
     Globali& m_g;
-    frmMenu* m_menu;
+    OspiteOrdine& m_ospite;
+    // The rows grid is sized once per load of the main window, on the first way into the rows.
+    bool m_primoCaricamento = true;
     QWidget* m_barra = nullptr;
     TestataOrdine* m_testata = nullptr;
     CorpoOrdine* m_corpo = nullptr;

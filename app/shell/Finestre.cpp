@@ -1,10 +1,8 @@
 #include "shell/Finestre.h"
 
 #include "data/Globali.h"
-#include "sync/frmAggiorna.h"
 #include "shell/frmInstall.h"
 #include "shell/frmMenu.h"
-#include "archive/frmVisualizzaOrd.h"
 #include "ui/frmZoom.h"
 
 #include <QCloseEvent>
@@ -41,7 +39,6 @@ protected:
 
 Finestre::Finestre(Globali& g, QObject* parent) : QObject(parent), m_g(g)
 {
-    m_g.finestre = this;
 }
 
 Finestre::~Finestre()
@@ -50,24 +47,25 @@ Finestre::~Finestre()
     const auto finestre = m_finestre.values();
     for (const QPointer<QWidget>& w : finestre)
         delete w.data();
-    if (m_g.finestre == this)
-        m_g.finestre = nullptr;
+}
+
+void Finestre::setFabbrica(const QString& nome, std::function<QWidget*()> fabbrica)
+{
+    m_fabbriche.insert(nome, std::move(fabbrica));
 }
 
 QWidget* Finestre::crea(const QString& nome)
 {
     // The lookup dialog centres itself on the window that opened it.
     if (nome == QLatin1String("frmZoom"))
-        return new frmZoom(m_g);
+        return new frmZoom(m_g, nullptr, this);
     QWidget* w = nullptr;
-    if (nome == QLatin1String("frmMenu"))
-        w = new frmMenu(m_g);
+    if (const auto f = m_fabbriche.constFind(nome); f != m_fabbriche.constEnd())
+        w = (*f)();
+    else if (nome == QLatin1String("frmMenu"))
+        w = new frmMenu(m_g, this);
     else if (nome == QLatin1String("frmInstall"))
-        w = new frmInstall(m_g);
-    else if (nome == QLatin1String("frmVisualizzaOrd"))
-        w = new frmVisualizzaOrd(m_g);
-    else if (nome == QLatin1String("frmAggiorna"))
-        w = new frmAggiorna(m_g);
+        w = new frmInstall(m_g, this);
     if (w)
         w->installEventFilter(new Centratore(w));
     return w;
@@ -97,11 +95,6 @@ QWidget* Finestre::riferisci(const QString& nome)
 
 frmMenu* Finestre::menu() { return static_cast<frmMenu*>(riferisci(QStringLiteral("frmMenu"))); }
 frmInstall* Finestre::install() { return static_cast<frmInstall*>(riferisci(QStringLiteral("frmInstall"))); }
-frmVisualizzaOrd* Finestre::visualizzaOrd()
-{
-    return static_cast<frmVisualizzaOrd*>(riferisci(QStringLiteral("frmVisualizzaOrd")));
-}
-frmAggiorna* Finestre::aggiorna() { return static_cast<frmAggiorna*>(riferisci(QStringLiteral("frmAggiorna"))); }
 
 QWidget* Finestre::caricata(const QString& nome) const
 {
@@ -120,6 +113,7 @@ void Finestre::registra(const QString& nome, QWidget* finestra)
     if (!finestra)
         return;
     m_finestre.insert(nome, finestra);
+    appartiene(finestra);
     connect(finestra, &QObject::destroyed, this, &Finestre::pianificaControllo);
 }
 

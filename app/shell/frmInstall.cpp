@@ -13,10 +13,11 @@
 
 #include <QCloseEvent>
 
-frmInstall::frmInstall(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new Ui::frmInstall)
+frmInstall::frmInstall(Globali& g, Finestre* finestre, QWidget* parent)
+    : QWidget(parent), m_g(g), m_finestre(finestre), ui(new Ui::frmInstall)
 {
-    if (m_g.finestre)
-        m_g.finestre->registra(QStringLiteral("frmInstall"), this);
+    if (m_finestre)
+        m_finestre->registra(QStringLiteral("frmInstall"), this);
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     Aspetto::applica(this);
@@ -52,7 +53,7 @@ void frmInstall::inglese()
     // For this window's life only: the settings keep their own language.
     m_g.gLingua = QStringLiteral("IN");
     impostaLinguaQt(m_g.gLingua);
-    ImpostaLingua(m_g, QStringLiteral("frmInstall"));
+    ImpostaLingua(m_finestre, QStringLiteral("frmInstall"));
 }
 
 bool frmInstall::continua()
@@ -91,7 +92,7 @@ bool frmInstall::continua()
         return false;
     }
     hide();
-    Finestre* finestre = m_g.finestre;
+    Finestre* finestre = m_finestre;
     // Closing this window closes the others, the main window included; it then opens afresh and
     // now finds the agent in the settings.
     close();
@@ -111,9 +112,9 @@ void frmInstall::esci()
 void frmInstall::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (!m_g.finestre)
+    if (!m_finestre)
         return;
-    m_g.finestre->chiusa(this);
-    m_g.finestre->chiudi({QStringLiteral("frmVisualizzaOrd"), QStringLiteral("frmAggiorna"), QStringLiteral("frmZoom"),
+    m_finestre->chiusa(this);
+    m_finestre->chiudi({QStringLiteral("frmVisualizzaOrd"), QStringLiteral("frmAggiorna"), QStringLiteral("frmZoom"),
                           QStringLiteral("frmMenu")});
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 struct Globali;
+class Finestre;
 namespace Ui { class frmInstall; }
 
 // The first-run window: the agent chooses who he is, once. Confirming reduces the local agent list
@@ -13,7 +14,7 @@ class frmInstall : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmInstall(Globali& g, QWidget* parent = nullptr);
+    explicit frmInstall(Globali& g, Finestre* finestre = nullptr, QWidget* parent = nullptr);
     ~frmInstall() override;
 
     void scegliAgente();
@@ -27,5 +28,6 @@ protected:
 
 private:
     Globali& m_g;
+    Finestre* m_finestre;
     std::unique_ptr<Ui::frmInstall> ui;
 };

@@ -12,12 +12,11 @@
 #include "ui/Aspetto.h"
 #include "shell/Finestre.h"
 #include "ui/Lingua.h"
-#include "sync/frmAggiorna.h"
 #include "shell/frmInstall.h"
 #include "shell/frmSettaggi.h"
-#include "archive/frmVisualizzaOrd.h"
 #include "shell/frmConsulta.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -41,11 +40,12 @@ const QStringList& nomiMenu()
 
 }
 
-frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new Ui::frmMenu)
+frmMenu::frmMenu(Globali& g, Finestre* finestre, QWidget* parent)
+    : QWidget(parent), m_g(g), m_finestre(finestre), ui(new Ui::frmMenu)
 {
     // Known by name from the start, so that the load below can refer to this very window.
-    if (m_g.finestre)
-        m_g.finestre->registra(QStringLiteral("frmMenu"), this);
+    if (m_finestre)
+        m_finestre->registra(QStringLiteral("frmMenu"), this);
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The title strip stands in for the system caption while the window is shown normally.
@@ -72,8 +72,8 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
         if (QWidget* p = pannello(QString::fromLatin1(nome)))
             p->setAutoFillBackground(true);
 
-    m_ordine = new OrdineInCorso(m_g, this);
-    new ComandiOrdine(m_g, m_ordine, this);
+    m_ordine = new OrdineInCorso(m_g, *this);
+    new ComandiOrdine(m_g, m_ordine);
     connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
     connect(m_ordine, &OrdineInCorso::stampaOrdine, this, [this](const QString& numero) { stampaOrdine(numero); });
 
@@ -90,7 +90,7 @@ frmMenu::frmMenu(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new 
     InizializzaGlobali();
     impostaLinguaQt(m_g.gLingua);
     if (m_g.gLingua == QLatin1String("IN"))
-        ImpostaLingua(m_g, QStringLiteral("tutti"));
+        ImpostaLingua(m_finestre, QStringLiteral("tutti"));
     caricaload();
 }
 
@@ -123,8 +123,8 @@ void frmMenu::collegaMenu()
     clic(ui->flbNuovo, [this] { emit nuovoOrdine(); });
     clic(ui->flbMostra, [this] { apriAltraFinestra(QStringLiteral("frmVisualizzaOrd"), 0); });
     clic(ui->flbStatistiche, [this] { apriAltraFinestra(QStringLiteral("frmVisualizzaOrd"), 1); });
-    clic(ui->flbAggiorna, [this] { apriAltraFinestra(QStringLiteral("frmAggiorna"), frmAggiorna::Aggiornamento); });
-    clic(ui->flbBackup, [this] { apriAltraFinestra(QStringLiteral("frmAggiorna"), frmAggiorna::Backup); });
+    clic(ui->flbAggiorna, [this] { apriAltraFinestra(QStringLiteral("frmAggiorna"), 0); });
+    clic(ui->flbBackup, [this] { apriAltraFinestra(QStringLiteral("frmAggiorna"), 1); });
     clic(ui->flbSettaggi, [this] { apriSettaggi(); });
     clic(ui->flbConsulta, [this] { apriConsulta(); });
     clic(ui->flbEsci, [this] { esci(); });
@@ -139,15 +139,14 @@ void frmMenu::InizializzaGlobali()
     m_g.gValoreZoom.clear();
     m_g.gOrdineAsc = false;
     m_g.gSettaggiMancanti = false;
-    m_g.primoCaricamentoMenu = true;
     CaricaSettaggi(QStringLiteral("settaggi"), true);
 }
 
 void frmMenu::CaricaSettaggi(const QString& kind, bool flag)
 {
     auto primaEsecuzione = [this] {
-        if (m_g.finestre)
-            m_g.finestre->install()->show();
+        if (m_finestre)
+            m_finestre->install()->show();
         hide();
     };
     if (kind == QLatin1String("settaggi")) {
@@ -202,7 +201,7 @@ void frmMenu::CaricaSettaggi(const QString& kind, bool flag)
 
 void frmMenu::caricaload()
 {
-    if (m_g.finestre && m_g.finestre->visibile(QStringLiteral("frmInstall")))
+    if (m_finestre && m_finestre->visibile(QStringLiteral("frmInstall")))
         return;
     // The order grids are laid out by the order panels themselves once they are in place.
     CaricaSettaggi(QStringLiteral("agente"), true);
@@ -234,6 +233,49 @@ QWidget* frmMenu::pannello(const QString& nome) const
     if (nome == QLatin1String("frmConsulta"))
         return m_consulta;
     return ui->pannelli->findChild<QWidget*>(nome, Qt::FindDirectChildrenOnly);
+}
+
+namespace {
+
+QString nomePannello(OspiteOrdine::Pannello p)
+{
+    switch (p) {
+    case OspiteOrdine::Pannello::Menu: return QStringLiteral("frmMostraMenu");
+    case OspiteOrdine::Pannello::Settaggi: return QStringLiteral("frmSettaggi");
+    case OspiteOrdine::Pannello::Testata: return QStringLiteral("frmOrdineTestata");
+    case OspiteOrdine::Pannello::Corpo: return QStringLiteral("frmOrdineCorpo");
+    case OspiteOrdine::Pannello::Registra: return QStringLiteral("frmRegistra");
+    case OspiteOrdine::Pannello::Stampa: return QStringLiteral("frmStampa");
+    }
+    return {};
+}
+
+}
+
+QWidget* frmMenu::pannello(Pannello p) const
+{
+    return pannello(nomePannello(p));
+}
+
+void frmMenu::mostraPannello(Pannello p)
+{
+    mostraPannello(nomePannello(p));
+}
+
+void frmMenu::inserisciBarra(QWidget* barra)
+{
+    if (auto* l = qobject_cast<QBoxLayout*>(layout()))
+        l->insertWidget(1, barra);
+}
+
+QString frmMenu::primoNumero() const
+{
+    return m_settaggi->primoNumero();
+}
+
+void frmMenu::ricaricaStagione()
+{
+    CaricaSettaggi(QStringLiteral("stagione"), false);
 }
 
 void frmMenu::mostraPannello(const QString& nome)
@@ -285,26 +327,25 @@ void frmMenu::apriConsulta()
 
 void frmMenu::apriAltraFinestra(const QString& nome, int modo)
 {
-    if (!m_g.finestre)
+    if (!m_finestre)
         return;
     if (nome == QLatin1String("frmVisualizzaOrd")) {
         if (modo == 1 && m_g.gLingua == QLatin1String("IN"))
-            ImpostaLingua(m_g, QStringLiteral("frmZoom"));
-        frmVisualizzaOrd* f = m_g.finestre->visualizzaOrd();
-        if (modo == 1)
-            f->mostraStatistiche();
-        else
-            f->mostraArchivio();
+            ImpostaLingua(m_finestre, QStringLiteral("frmZoom"));
+        emit archivioRichiesto(modo == 1);
     } else {
-        m_g.finestre->aggiorna()->apri(static_cast<frmAggiorna::Modo>(modo));
+        if (modo == 1)
+            emit backupRichiesto();
+        else
+            emit aggiornamentoRichiesto();
     }
     hide();
 }
 
 void frmMenu::esci()
 {
-    if (m_g.finestre)
-        m_g.finestre->chiudi({QStringLiteral("frmMenu"), QStringLiteral("frmVisualizzaOrd"),
+    if (m_finestre)
+        m_finestre->chiudi({QStringLiteral("frmMenu"), QStringLiteral("frmVisualizzaOrd"),
                               QStringLiteral("frmAggiorna"), QStringLiteral("frmInstall"), QStringLiteral("frmZoom")});
     else
         close();
@@ -313,13 +354,13 @@ void frmMenu::esci()
 void frmMenu::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (!m_g.finestre)
+    if (!m_finestre)
         return;
-    m_g.finestre->chiusa(this);
+    m_finestre->chiusa(this);
     const bool conAltre = !ui->frmMostraMenu->isHidden() || !pannello(QStringLiteral("frmRegistra"))->isHidden()
                           || !pannello(QStringLiteral("frmOrdineCorpo"))->isHidden();
     if (conAltre)
-        m_g.finestre->chiudi({QStringLiteral("frmVisualizzaOrd"), QStringLiteral("frmAggiorna"),
+        m_finestre->chiudi({QStringLiteral("frmVisualizzaOrd"), QStringLiteral("frmAggiorna"),
                               QStringLiteral("frmInstall"), QStringLiteral("frmZoom")});
 }
 

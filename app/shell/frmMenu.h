@@ -1,10 +1,13 @@
 #pragma once
 
+#include "orders/OspiteOrdine.h"
+
 #include <QWidget>
 
 #include <memory>
 
 struct Globali;
+class Finestre;
 class FlatButton;
 class frmSettaggi;
 class frmStampa;
@@ -13,13 +16,13 @@ namespace Ui { class frmMenu; }
 
 // The main window: a title strip that is also the drag handle, and panels stacked in one place of
 // which the one in front is shown (the menu, settings, consultation and the order panels).
-class frmMenu : public QWidget
+class frmMenu : public QWidget, public OspiteOrdine
 {
     Q_OBJECT
 public:
     // The load steps run here: menu panel in front, run state reset and settings read (which may
     // start the first run instead), English texts when the settings say so, then caricaload.
-    explicit frmMenu(Globali& g, QWidget* parent = nullptr);
+    explicit frmMenu(Globali& g, Finestre* finestre = nullptr, QWidget* parent = nullptr);
     ~frmMenu() override;
 
     // Lays out the order grids and fills the title strip with the agent and the season; only
@@ -44,6 +47,14 @@ public:
     // Makes a panel visible and brings it to the front.
     void mostraPannello(const QString& nome);
 
+    // What order entry is given.
+    QWidget* finestra() override { return this; }
+    QWidget* pannello(Pannello p) const override;
+    void mostraPannello(Pannello p) override;
+    void inserisciBarra(QWidget* barra) override;
+    QString primoNumero() const override;
+    void ricaricaStagione() override;
+
     // The menu's commands.
     void apriSettaggi();
     void apriConsulta();
@@ -65,6 +76,11 @@ public:
 signals:
     // The menu's "Nuovo Ordine": the order panels take over from here.
     void nuovoOrdine();
+    // "Mostra ordini" (false) and "Statistiche" (true): the archive window in that mode.
+    void archivioRichiesto(bool statistiche);
+    // "Aggiornamento" and "Backup": the update window in that mode.
+    void aggiornamentoRichiesto();
+    void backupRichiesto();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +94,7 @@ private:
     void ripristinaStile();
 
     Globali& m_g;
+    Finestre* m_finestre;
     std::unique_ptr<Ui::frmMenu> ui;
     frmSettaggi* m_settaggi = nullptr;
     QWidget* m_consulta = nullptr;

@@ -131,10 +131,10 @@ void frmSettaggi::apriInLettura()
 void frmSettaggi::modifica()
 {
     if (!m_g.gSettaggiMancanti) {
-        m_g.gAgentePrec = m_g.gAgente;
-        m_g.gDittaPrec = m_g.gDitta;
-        m_g.gStagionePrec = m_g.gStagione;
-        m_g.gPrimoNumeroPrec = ui->txtPrimoNumero->text();
+        m_copie.gAgentePrec = m_g.gAgente;
+        m_copie.gDittaPrec = m_g.gDitta;
+        m_copie.gStagionePrec = m_g.gStagione;
+        m_copie.gPrimoNumeroPrec = ui->txtPrimoNumero->text();
     }
     ui->cmdDitta->setEnabled(true);
     abilitaDipendenti(!m_g.gDitta.isEmpty());
@@ -273,14 +273,14 @@ bool frmSettaggi::ScriviSettaggi()
 
 bool frmSettaggi::annulla()
 {
-    if (!m_g.gAgentePrec.isEmpty())
-        m_g.gAgente = m_g.gAgentePrec;
-    if (!m_g.gDittaPrec.isEmpty())
-        m_g.gDitta = m_g.gDittaPrec;
-    if (!m_g.gStagionePrec.isEmpty())
-        m_g.gStagione = m_g.gStagionePrec;
-    if (!m_g.gPrimoNumeroPrec.isEmpty())
-        ui->txtPrimoNumero->setText(m_g.gPrimoNumeroPrec);
+    if (!m_copie.gAgentePrec.isEmpty())
+        m_g.gAgente = m_copie.gAgentePrec;
+    if (!m_copie.gDittaPrec.isEmpty())
+        m_g.gDitta = m_copie.gDittaPrec;
+    if (!m_copie.gStagionePrec.isEmpty())
+        m_g.gStagione = m_copie.gStagionePrec;
+    if (!m_copie.gPrimoNumeroPrec.isEmpty())
+        ui->txtPrimoNumero->setText(m_copie.gPrimoNumeroPrec);
 
     if (m_g.gDitta.isEmpty()) {
         avvisa(m_g, this, QStringLiteral("E' necessario selezionare una ditta"),
@@ -297,7 +297,7 @@ bool frmSettaggi::annulla()
                QStringLiteral("Please select a season code"));
         return false;
     }
-    const bool copie = !m_g.gDittaPrec.isEmpty() && !m_g.gAgentePrec.isEmpty() && !m_g.gStagionePrec.isEmpty();
+    const bool copie = !m_copie.gDittaPrec.isEmpty() && !m_copie.gAgentePrec.isEmpty() && !m_copie.gStagionePrec.isEmpty();
     if (copie || !m_g.gSettaggiMancanti) {
         hide();
         lower();

@@ -52,6 +52,16 @@ public:
     // The panel's state written into the settings row; false (message shown) when it fails.
     bool ScriviSettaggi();
 
+    // What the settings were when the panel opened, so that leaving without saving puts them back.
+    struct Copie
+    {
+        QString gDittaPrec;
+        QString gAgentePrec;
+        QString gStagionePrec;
+        QString gPrimoNumeroPrec;
+    };
+    Copie& copie() { return m_copie; }
+
 signals:
     // Saved: the title strip shows the new agent and season.
     void salvato();
@@ -65,5 +75,6 @@ private:
     bool apriRicerca(const QString& kind, const QString& it, const QString& en);
 
     Globali& m_g;
+    Copie m_copie;
     std::unique_ptr<Ui::frmSettaggi> ui;
 };

@@ -16,8 +16,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-frmSplash::frmSplash(Globali& g, IstanzaUnica& istanza, QWidget* parent)
-    : QWidget(parent), m_g(g), m_istanza(istanza), ui(new Ui::frmSplash)
+frmSplash::frmSplash(Globali& g, Finestre* finestre, IstanzaUnica& istanza, QWidget* parent)
+    : QWidget(parent), m_g(g), m_finestre(finestre), m_istanza(istanza), ui(new Ui::frmSplash)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -51,8 +51,8 @@ void frmSplash::setTempi(int timerMs, int attesaMs, bool dissolvenza)
 bool frmSplash::avvia()
 {
     auto fine = [this] {
-        if (m_g.finestre)
-            m_g.finestre->termina();
+        if (m_finestre)
+            m_finestre->termina();
         return false;
     };
     switch (m_istanza.prova()) {
@@ -92,11 +92,11 @@ void frmSplash::scatto()
 
 void frmSplash::continua()
 {
-    if (m_g.finestre) {
-        frmMenu* menu = m_g.finestre->menu();
+    if (m_finestre) {
+        frmMenu* menu = m_finestre->menu();
         menu->show();
         // First run: the install window asks for the agent while the main window waits hidden.
-        if (m_g.finestre->visibile(QStringLiteral("frmInstall")))
+        if (m_finestre->visibile(QStringLiteral("frmInstall")))
             menu->hide();
     }
     m_finito = true;

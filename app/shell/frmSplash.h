@@ -8,6 +8,7 @@
 
 struct Globali;
 class IstanzaUnica;
+class Finestre;
 class SplashControl;
 namespace Ui { class frmSplash; }
 
@@ -17,7 +18,7 @@ class frmSplash : public QWidget
 {
     Q_OBJECT
 public:
-    frmSplash(Globali& g, IstanzaUnica& istanza, QWidget* parent = nullptr);
+    frmSplash(Globali& g, Finestre* finestre, IstanzaUnica& istanza, QWidget* parent = nullptr);
     ~frmSplash() override;
 
     // The load: false when another copy is running (the message has been shown and the program
@@ -37,6 +38,7 @@ private:
     void continua();
 
     Globali& m_g;
+    Finestre* m_finestre;
     IstanzaUnica& m_istanza;
     std::unique_ptr<Ui::frmSplash> ui;
     SplashControl* m_splash = nullptr;

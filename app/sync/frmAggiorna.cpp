@@ -4,10 +4,9 @@
 #include "data/Globali.h"
 #include "data/Ordini.h"
 #include "ui/Aspetto.h"
-#include "shell/Finestre.h"
+#include "ui/RegistroFinestre.h"
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
-#include "shell/frmMenu.h"
 #include "sync/Aggiornamento.h"
 #include "sync/Backup.h"
 #include "sync/ServerAggiornamento.h"
@@ -15,10 +14,11 @@
 #include <QCloseEvent>
 #include <QShortcut>
 
-frmAggiorna::frmAggiorna(Globali& g, QWidget* parent) : QWidget(parent), m_g(g), ui(new Ui::frmAggiorna)
+frmAggiorna::frmAggiorna(Globali& g, RegistroFinestre* registro, QWidget* parent)
+    : QWidget(parent), m_g(g), m_registro(registro), ui(new Ui::frmAggiorna)
 {
-    if (m_g.finestre)
-        m_g.finestre->registra(QStringLiteral("frmAggiorna"), this);
+    if (m_registro)
+        m_registro->registra(QStringLiteral("frmAggiorna"), this);
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     Aspetto::applica(this);
@@ -73,17 +73,16 @@ void frmAggiorna::esci()
         return;
     }
     hide();
-    if (m_g.finestre)
-        m_g.finestre->menu()->show();
+    emit mostraMenu();
 }
 
 void frmAggiorna::closeEvent(QCloseEvent* event)
 {
-    if (m_g.finestre && !m_g.finestre->chiusuraDaAccettare(this, event, [this] { esci(); }))
+    if (m_registro && !m_registro->chiusuraDaAccettare(this, event, [this] { esci(); }))
         return;
     event->accept();
-    if (m_g.finestre)
-        m_g.finestre->chiusa(this);
+    if (m_registro)
+        m_registro->chiusa(this);
 }
 
 void frmAggiorna::occupa(bool on)
@@ -94,17 +93,18 @@ void frmAggiorna::occupa(bool on)
     ui->cmdAnnulla->setVisible(on && m_modo == Aggiornamento);
 }
 
+void frmAggiorna::setOpzioniMostrate(std::function<std::optional<OpzioniAggiornamento>()> opzioni)
+{
+    m_opzioniMostrate = std::move(opzioni);
+}
+
 OpzioniAggiornamento frmAggiorna::opzioni() const
 {
     OpzioniAggiornamento o;
     // The settings panel of the main window is what the agent sees; without it, the stored row.
-    if (auto* menu = m_g.finestre ? qobject_cast<frmMenu*>(m_g.finestre->caricata(QStringLiteral("frmMenu"))) : nullptr) {
-        o.tipo = menu->tipoAggiornamento();
-        o.attendiCreazioneAnagrafica = menu->attendiCreazioneAnagrafica();
-        o.compattaAnagrafica = menu->compattaAnagrafica();
-        o.nonCancellaSuServer = menu->nonCancellaSuServer();
-        return o;
-    }
+    if (m_opzioniMostrate)
+        if (const std::optional<OpzioniAggiornamento> mostrate = m_opzioniMostrate())
+            return *mostrate;
     try {
         if (const auto s = leggiSettaggi(m_g.fileOrdini(), m_g.gLingua)) {
             if (!s->tipoAggiornamento.isEmpty())

@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 struct Globali;
+class RegistroFinestre;
 class Aggiornamento;
 class Backup;
 struct OpzioniAggiornamento;
@@ -19,7 +22,7 @@ class frmAggiorna : public QWidget
 public:
     enum Modo { Aggiornamento = 0, Backup = 1 };
 
-    explicit frmAggiorna(Globali& g, QWidget* parent = nullptr);
+    explicit frmAggiorna(Globali& g, RegistroFinestre* registro = nullptr, QWidget* parent = nullptr);
     ~frmAggiorna() override;
 
     void apri(Modo modo);
@@ -37,6 +40,14 @@ public:
     // The progress display of a transfer.
     void RefreshSize(qint64 bytes, qint64 total, double seconds);
 
+    // The update options as the agent sees them on screen (the settings panel), when shown;
+    // otherwise the stored settings row counts.
+    void setOpzioniMostrate(std::function<std::optional<OpzioniAggiornamento>()> opzioni);
+
+signals:
+    // The agent left: the main window comes back.
+    void mostraMenu();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -46,6 +57,8 @@ private:
     void occupa(bool on);
 
     Globali& m_g;
+    RegistroFinestre* m_registro;
+    std::function<std::optional<OpzioniAggiornamento>()> m_opzioniMostrate;
     std::unique_ptr<Ui::frmAggiorna> ui;
     Modo m_modo = Aggiornamento;
     bool m_occupato = false;

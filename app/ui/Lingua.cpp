@@ -2,7 +2,7 @@
 
 #include "FlatButton.h"
 #include "data/Globali.h"
-#include "shell/Finestre.h"
+#include "ui/RegistroFinestre.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -100,9 +100,9 @@ void applicaTesti(QWidget* finestra)
         applicaA(w);
 }
 
-void ImpostaLingua(Globali& g, const QString& scope)
+void ImpostaLingua(RegistroFinestre* registro, const QString& scope)
 {
-    if (!g.finestre)
+    if (!registro)
         return;
     QStringList nomi;
     if (scope.compare(QLatin1String("tutti"), Qt::CaseInsensitive) == 0)
@@ -114,7 +114,7 @@ void ImpostaLingua(Globali& g, const QString& scope)
     else if (scope == QLatin1String("frmZoom"))
         nomi = {QStringLiteral("frmZoom"), QStringLiteral("frmVisualizzaOrd")};
     for (const QString& nome : nomi)
-        applicaTesti(g.finestre->riferisci(nome));
+        applicaTesti(registro->riferisci(nome));
 }
 
 bool impostaLinguaQt(const QString& lingua)

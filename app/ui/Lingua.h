@@ -5,6 +5,7 @@
 #include <QString>
 
 struct Globali;
+class RegistroFinestre;
 class QWidget;
 
 // The program's screen texts in two languages. Windows are designed in Italian; a control whose
@@ -26,7 +27,7 @@ void applicaTesti(QWidget* finestra);
 // The English texts for a scope: "tutti" (any case) is every window but the splash, a window
 // name (exact case) is that window; "frmZoom" also covers the archive window. A window not loaded
 // is created hidden first, so its own load steps run. Any other scope does nothing.
-void ImpostaLingua(Globali& g, const QString& scope);
+void ImpostaLingua(RegistroFinestre* registro, const QString& scope);
 
 // Qt's own texts (message-box buttons, the print and file dialogs) in the program's language: Qt's
 // Italian translations for anything but "IN", none for English (Qt's own). Called wherever the

@@ -8,7 +8,7 @@
 #include "data/Globali.h"
 #include "data/RipetiColori.h"
 #include "ui/Aspetto.h"
-#include "shell/Finestre.h"
+#include "ui/RegistroFinestre.h"
 #include "ui/FlexGrid.h"
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
@@ -70,8 +70,8 @@ const QStringList& chiaviNote()
 
 } // namespace
 
-frmZoom::frmZoom(Globali& glob, QWidget* parent)
-    : QDialog(parent), g(glob), ui(std::make_unique<Ui::frmZoom>()), Timer1(new QTimer(this))
+frmZoom::frmZoom(Globali& glob, QWidget* parent, RegistroFinestre* registro)
+    : QDialog(parent), g(glob), m_registro(registro ? registro : RegistroFinestre::di(parent)), ui(std::make_unique<Ui::frmZoom>()), Timer1(new QTimer(this))
 {
     ui->setupUi(this);
     // The heading strip is the title bar: no system frame.
@@ -131,15 +131,15 @@ frmZoom::frmZoom(Globali& glob, QWidget* parent)
     ui->lblTestataIN->hide();
 
     // The one lookup dialog of the run: it takes the place of a hidden one loaded earlier.
-    if (g.finestre) {
-        QWidget* prima = g.finestre->caricata(QStringLiteral("frmZoom"));
-        g.finestre->registra(QStringLiteral("frmZoom"), this);
+    if (m_registro) {
+        QWidget* prima = m_registro->caricata(QStringLiteral("frmZoom"));
+        m_registro->registra(QStringLiteral("frmZoom"), this);
         if (prima && prima != this && !prima->isVisible())
             prima->deleteLater();
     }
     if (g.inglese()) {
-        if (g.finestre)
-            ImpostaLingua(g, QStringLiteral("frmZoom"));
+        if (m_registro)
+            ImpostaLingua(m_registro, QStringLiteral("frmZoom"));
         else
             applicaTesti(this);
     }
@@ -152,16 +152,16 @@ frmZoom::~frmZoom()
     ui->flxGridZoom->disconnect(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->removeEventFilter(this);
-    if (g.finestre)
-        g.finestre->chiusa(this);
+    if (m_registro)
+        m_registro->chiusa(this);
 }
 
 void frmZoom::done(int result)
 {
     Timer1->stop();
     QDialog::done(result);
-    if (g.finestre)
-        g.finestre->chiusa(this);
+    if (m_registro)
+        m_registro->chiusa(this);
 }
 
 bool frmZoom::scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt,

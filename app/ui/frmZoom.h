@@ -10,6 +10,7 @@
 #include <memory>
 
 struct Globali;
+class RegistroFinestre;
 class FlexGrid;
 class QKeyEvent;
 class QTimer;
@@ -29,7 +30,8 @@ public:
     enum class Modo { Ricerca, Consultazione, RipetiColori };
 
     // Load steps run here (English texts when g.gLingua is "IN").
-    explicit frmZoom(Globali& g, QWidget* parent = nullptr);
+    // Known to the registry given, or else to the one of the window it opens over.
+    explicit frmZoom(Globali& g, QWidget* parent = nullptr, RegistroFinestre* registro = nullptr);
     ~frmZoom() override;
 
     // Opens modally over `opener` for a kind, window size in twips; true when the agent confirmed
@@ -93,6 +95,7 @@ private:
     bool digita(const QKeyEvent* ke);
 
     Globali& g;
+    RegistroFinestre* m_registro;
     std::unique_ptr<Ui::frmZoom> ui;
     QTimer* Timer1;
     Modo m_modo = Modo::Ricerca;

@@ -11,6 +11,7 @@
 #include "orders/OrdineInCorso.h"
 #include "orders/RiepilogoOrdine.h"
 #include "orders/TestataOrdine.h"
+#include "Composizione.h"
 #include "shell/Finestre.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
@@ -114,6 +115,7 @@ struct Ambiente
         });
         Ricerca::pulisciStoria();
         finestre = std::make_unique<Finestre>(g);
+        componiFinestre(*finestre, g);
         finestre->setAlTermine([] {});
         menu = finestre->menu();
         ordine = menu->ordine();

@@ -5,6 +5,7 @@
 #include "FlatButton.h"
 #include "data/Database.h"
 #include "print/frmStampa.h"
+#include "Composizione.h"
 #include "shell/Finestre.h"
 #include "ui/MessageBox.h"
 #include "shell/frmMenu.h"
@@ -337,6 +338,7 @@ void TestFrmStampa::nelMenu()
     MessageBox::autoAnswer(true);
     MessageBox::clearHistory();
     Finestre finestre(c.g);
+    componiFinestre(finestre, c.g);
     frmMenu* menu = finestre.menu();
     QVERIFY(menu);
     QWidget* posto = menu->pannello(QStringLiteral("frmStampa"));

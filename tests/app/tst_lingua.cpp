@@ -190,7 +190,7 @@ private slots:
         a.configurata();
         a.finestre->menu(); // Italian
         a.g.gLingua = QStringLiteral("IN");
-        ImpostaLingua(a.g, ambito);
+        ImpostaLingua(a.finestre.get(), ambito);
         for (const QString& n : cinque()) {
             if (coperte.contains(n)) {
                 QVERIFY2(a.finestre->caricata(n), qPrintable(n));
@@ -210,12 +210,12 @@ private slots:
         a.configurata();
         a.finestre->menu();
         a.g.gLingua = QStringLiteral("IN");
-        ImpostaLingua(a.g, QStringLiteral("frmAggiorna"));
+        ImpostaLingua(a.finestre.get(), QStringLiteral("frmAggiorna"));
         QCOMPARE(inglese(*a.finestre, QStringLiteral("frmAggiorna")), QStringLiteral("-  Update"));
         a.finestre->chiudi({QStringLiteral("frmAggiorna")});
         assesta();
         QVERIFY(!a.finestre->caricata(QStringLiteral("frmAggiorna")));
-        a.finestre->aggiorna();
+        a.finestre->riferisci(QStringLiteral("frmAggiorna"));
         QCOMPARE(inglese(*a.finestre, QStringLiteral("frmAggiorna")), QStringLiteral("-  Aggiorna"));
     }
 

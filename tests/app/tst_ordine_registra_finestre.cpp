@@ -11,6 +11,7 @@
 #include "orders/OrdineInCorso.h"
 #include "orders/RiepilogoOrdine.h"
 #include "orders/TestataOrdine.h"
+#include "Composizione.h"
 #include "shell/Finestre.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
@@ -87,6 +88,7 @@ struct Banco
             return true;
         });
         finestre = std::make_unique<Finestre>(c.g);
+        componiFinestre(*finestre, c.g);
         menu = finestre->menu();
         menu->resize(1200, 760);
         menu->show();

@@ -229,7 +229,7 @@ private slots:
         a.configurata();
         frmMenu* menu = a.finestre->menu();
         menu->show();
-        a.finestre->visualizzaOrd(); // loaded, hidden
+        a.finestre->riferisci(QStringLiteral("frmVisualizzaOrd")); // loaded, hidden
         clic(trova(menu, "flbEsci"));
         assesta();
         QVERIFY(!a.finestre->caricata(QStringLiteral("frmMenu")));

@@ -4,6 +4,7 @@
 #include "data/DataFolder.h"
 #include "data/Database.h"
 #include "data/Globali.h"
+#include "Composizione.h"
 #include "shell/Finestre.h"
 #include "ui/MessageBox.h"
 #include "ui/Ricerca.h"
@@ -37,6 +38,7 @@ struct Ambiente {
             qFatal("data folder: %s", qPrintable(errore));
         g.dataDir = dir;
         finestre = std::make_unique<Finestre>(g);
+        componiFinestre(*finestre, g);
         finestre->setAlTermine([this] { finito = true; });
         MessageBox::autoAnswer(true);
         MessageBox::clearHistory();

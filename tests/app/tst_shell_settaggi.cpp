@@ -81,8 +81,8 @@ private slots:
         for (const char* n : {"cmdDitta", "cmdAgente", "cmdStagione", "Option1", "chkCompattaAnagrafica", "chkLingua_1"})
             QVERIFY2(w(n)->isEnabled(), n);
         QVERIFY(!w<QLineEdit>("txtPrimoNumero")->isReadOnly());
-        QCOMPARE(m_a->g.gDittaPrec, QStringLiteral("01"));
-        QCOMPARE(m_a->g.gPrimoNumeroPrec, QStringLiteral("1"));
+        QCOMPARE(m_menu->settaggi()->copie().gDittaPrec, QStringLiteral("01"));
+        QCOMPARE(m_menu->settaggi()->copie().gPrimoNumeroPrec, QStringLiteral("1"));
     }
 
     void modificaSenzaDitta()
@@ -174,9 +174,9 @@ private slots:
     {
         apri();
         m_a->g.gSettaggiMancanti = true;
-        m_a->g.gDittaPrec.clear();
-        m_a->g.gAgentePrec.clear();
-        m_a->g.gStagionePrec.clear();
+        m_menu->settaggi()->copie().gDittaPrec.clear();
+        m_menu->settaggi()->copie().gAgentePrec.clear();
+        m_menu->settaggi()->copie().gStagionePrec.clear();
         clic(w("cmdAnnullaSettaggi"));
         QCOMPARE(testiMostrati(), QStringList{QStringLiteral("E' necessario salvare le impostazioni per proseguire")});
         QVERIFY(pannello()->isVisible());
