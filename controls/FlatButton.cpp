@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-FlatButton::FlatButton(QWidget* parent) : QWidget(parent), m_backColor(Veneer::buttonFaceColor())
+FlatButton::FlatButton(QWidget* parent) : VeneerInputControl(parent)
 {
+    initProperties();
     setObjectName(QStringLiteral("FlatButton"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -44,7 +45,7 @@ void FlatButton::setState(int state)
 void FlatButton::setBackColor(const QColor& c)
 {
     m_backColor = c;
-    emit propertyChanged(QStringLiteral("BackColor"));
+    notifyChanged("BackColor");
     update();
 }
 
@@ -55,7 +56,7 @@ void FlatButton::setEnabled(bool on)
     // Setting true always returns to normal, even from hover or pressed, and is always reported.
     if (!m_enabledNotified) {
         followEnabled();
-        emit propertyChanged(QStringLiteral("Enabled"));
+        notifyChanged("Enabled");
     }
 }
 
@@ -68,20 +69,20 @@ void FlatButton::followEnabled()
 void FlatButton::setBorderStyle(short style)
 {
     m_borderStyle = style;
-    emit propertyChanged(QStringLiteral("BorderStyle"));
+    notifyChanged("BorderStyle");
 }
 
 void FlatButton::setText(const QString& text)
 {
     m_text = text;
-    emit propertyChanged(QStringLiteral("Text"));
+    notifyChanged("Text");
     update();
 }
 
 void FlatButton::setPicture(const QPixmap& picture)
 {
     m_picHidden = picture;
-    emit propertyChanged(QStringLiteral("Picture"));
+    notifyChanged("Picture");
     update();
 }
 
@@ -91,27 +92,27 @@ void FlatButton::setImageIndex(int index)
     // The new picture is only held here; it shows at the next repaint.
     if (m_imageList && index >= 1 && index <= m_imageList->count())
         m_picHidden = m_imageList->picture(index);
-    emit propertyChanged(QStringLiteral("imageindex"));
+    notifyChanged("imageindex");
 }
 
 void FlatButton::setForeColorNormal(const QColor& c)
 {
     m_foreColorNormal = c;
-    emit propertyChanged(QStringLiteral("ForeColorNormal"));
+    notifyChanged("ForeColorNormal");
     update();
 }
 
 void FlatButton::setForeColor(const QColor& c)
 {
     m_foreColor = c;
-    emit propertyChanged(QStringLiteral("ForeColor"));
+    notifyChanged("ForeColor");
     update();
 }
 
 void FlatButton::setFading(bool on)
 {
     m_fading = on;
-    emit propertyChanged(QStringLiteral("Fading"));
+    notifyChanged("Fading");
 }
 
 void FlatButton::Refresh()
@@ -120,38 +121,26 @@ void FlatButton::Refresh()
         setState(Normal);
 }
 
-void FlatButton::writeProperties(QVariantMap& bag) const
+const VeneerControl::PropertyTable& FlatButton::properties() const
 {
-    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
-        if (value != def)
-            bag.insert(QString::fromLatin1(name), value);
+    static const PropertyTable table{
+        stored("BackColor", Ambient::ButtonFace, &FlatButton::m_backColor),
+        enabledProperty(false),
+        fontProperty(),
+        stored("BorderStyle", short(0), &FlatButton::m_borderStyle),
+        stored("Text", QString(), &FlatButton::m_text),
+        stored("Picture", QPixmap(), &FlatButton::m_picHidden),
+        // The stored index is only remembered: the picture came with the bag.
+        stored("imageindex", 0, &FlatButton::m_imageIndex),
+        stored("ForeColorNormal", QColor(Qt::white), &FlatButton::m_foreColorNormal),
+        stored("ForeColor", QColor(Qt::white), &FlatButton::m_foreColor),
+        stored("Fading", false, &FlatButton::m_fading),
     };
-    put("BackColor", m_backColor, Veneer::buttonFaceColor());
-    put("Enabled", isEnabled(), false);
-    put("Font", font(), Veneer::containerFont(this));
-    put("BorderStyle", m_borderStyle, short(0));
-    put("Text", m_text, QString());
-    if (!m_picHidden.isNull())
-        bag.insert(QStringLiteral("Picture"), m_picHidden);
-    put("imageindex", m_imageIndex, 0);
-    put("ForeColorNormal", m_foreColorNormal, QColor(Qt::white));
-    put("ForeColor", m_foreColor, QColor(Qt::white));
-    put("Fading", m_fading, false);
+    return table;
 }
 
-void FlatButton::readProperties(const QVariantMap& bag)
+void FlatButton::propertiesRead()
 {
-    m_backColor = bag.value(QStringLiteral("BackColor"), Veneer::buttonFaceColor()).value<QColor>();
-    setFont(bag.value(QStringLiteral("Font"), Veneer::containerFont(this)).value<QFont>());
-    m_borderStyle = static_cast<short>(bag.value(QStringLiteral("BorderStyle"), 0).toInt());
-    m_text = bag.value(QStringLiteral("Text")).toString();
-    m_picHidden = bag.value(QStringLiteral("Picture")).value<QPixmap>();
-    // The stored index is only remembered: the picture came with the bag.
-    m_imageIndex = bag.value(QStringLiteral("imageindex"), 0).toInt();
-    m_foreColorNormal = bag.value(QStringLiteral("ForeColorNormal"), QColor(Qt::white)).value<QColor>();
-    m_foreColor = bag.value(QStringLiteral("ForeColor"), QColor(Qt::white)).value<QColor>();
-    m_fading = bag.value(QStringLiteral("Fading"), false).toBool();
-    // A loaded button starts in the normal state whatever was stored, so it is enabled.
     QWidget::setEnabled(true);
     m_state = -1;
     setState(Normal);
@@ -275,8 +264,7 @@ void FlatButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton && m_state != Hover && m_state != Disabled)
         setState(Hover);
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseMove(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatButton::MouseMove, event);
 }
 
 void FlatButton::mousePressEvent(QMouseEvent* event)
@@ -284,16 +272,13 @@ void FlatButton::mousePressEvent(QMouseEvent* event)
     m_afterDoubleClick = false;
     if (m_state != Pressed && m_state != Disabled)
         setState(Pressed);
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseDown(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatButton::MouseDown, event);
 }
 
 void FlatButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_state != Disabled) {
-        Veneer::MouseArgs args = Veneer::mouseArgs(event);
-        emit MouseUp(args.button, args.shift, args.x, args.y);
-    }
+    if (m_state != Disabled)
+        raiseMouse(&FlatButton::MouseUp, event);
     // The release that ends a double click raises no second Click.
     const bool afterDouble = m_afterDoubleClick;
     m_afterDoubleClick = false;
@@ -313,10 +298,7 @@ void FlatButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyDown(args.code, args.shift);
-    if (args.hasChar)
-        emit KeyPress(args.ascii);
+    raiseKeyDown(event);
     // A focused button is pressed with the keyboard too.
     if (!event->isAutoRepeat() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
                                    || event->key() == Qt::Key_Enter))
@@ -329,8 +311,7 @@ void FlatButton::keyReleaseEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyUp(args.code, args.shift);
+    raiseKeyUp(event);
 }
 
 bool FlatButton::event(QEvent* event)
@@ -349,7 +330,7 @@ bool FlatButton::event(QEvent* event)
     // A look of the pointer's goes with the pointer, and a hidden button comes back unused.
     if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
         Refresh();
-    return QWidget::event(event);
+    return VeneerInputControl::event(event);
 }
 
 void FlatButton::changeEvent(QEvent* event)
@@ -357,10 +338,10 @@ void FlatButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange) {
         m_enabledNotified = true;
         followEnabled();
-        emit propertyChanged(QStringLiteral("Enabled"));
+        notifyChanged("Enabled");
     }
     if (event->type() == QEvent::FontChange) {
-        emit propertyChanged(QStringLiteral("Font"));
+        notifyChanged("Font");
         update();
     }
     QWidget::changeEvent(event);

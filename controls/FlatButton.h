@@ -4,10 +4,9 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
-#include <QVariantMap>
-#include <QWidget>
 
 #include "ImageList.h"
+#include "VeneerControl.h"
 
 class QPainter;
 
@@ -19,7 +18,7 @@ class QPainter;
 // pointer disables the button too. A disabled button still raises Click and DblClick (containers
 // test isEnabled() in their handlers) but takes no focus and no keys. Its caption is drawn in a
 // colour taken from ForeColor and the pixels under it, dimmed yet legible.
-class VENEER_EXPORT FlatButton : public QWidget {
+class VENEER_EXPORT FlatButton : public VeneerInputControl {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
@@ -76,24 +75,15 @@ public:
     // Back to the normal look after hover or pressed; a disabled or normal button stays as it is.
     Q_INVOKABLE void Refresh();
 
-    // Property bag of a form: values equal to their default are not written.
-    void writeProperties(QVariantMap& bag) const;
-    void readProperties(const QVariantMap& bag);
-
     QSize sizeHint() const override { return {120, 32}; }
 
 signals:
     void Click();
-    void DblClick();
-    void KeyDown(short& KeyCode, short& Shift);
-    void KeyPress(short& KeyAscii);
-    void KeyUp(short& KeyCode, short& Shift);
-    void MouseDown(short& Button, short& Shift, float& X, float& Y);
-    void MouseMove(short& Button, short& Shift, float& X, float& Y);
-    void MouseUp(short& Button, short& Shift, float& X, float& Y);
-    void propertyChanged(const QString& name);
 
 protected:
+    const PropertyTable& properties() const override;
+    // A loaded button starts in the normal state whatever was stored, so it is enabled.
+    void propertiesRead() override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The button picture at the state's opacity, stretched over the whole surface.
@@ -113,15 +103,16 @@ private:
     void followEnabled();
 
     QPointer<ImageList> m_imageList;
-    QColor m_backColor;
     bool m_enabledNotified = false;
-    short m_borderStyle = 0;
+    int m_state = Normal;
+    // Stored properties; their defaults are in the property table.
+    QColor m_backColor;
+    short m_borderStyle{};
     QString m_text;
     QPixmap m_picHidden;
-    int m_imageIndex = 0;
-    QColor m_foreColorNormal = Qt::white;
-    QColor m_foreColor = Qt::white;
-    bool m_fading = false;
-    int m_state = Normal;
+    int m_imageIndex{};
+    QColor m_foreColorNormal;
+    QColor m_foreColor;
+    bool m_fading{};
     bool m_afterDoubleClick = false;
 };

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <optional>
 
-FlatGridControl::FlatGridControl(QWidget* parent)
-    : QWidget(parent), m_outsideColor(Veneer::windowColor())
+FlatGridControl::FlatGridControl(QWidget* parent) : VeneerInputControl(parent)
 {
+    initProperties();
     setObjectName(QStringLiteral("FlatGridControl"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -66,7 +66,7 @@ void FlatGridControl::raiseError(int number, const QString& description)
 
 void FlatGridControl::changed(const char* name, bool refresh)
 {
-    emit propertyChanged(QString::fromLatin1(name));
+    notifyChanged(name);
     if (refresh)
         Refresh();
 }
@@ -376,46 +376,121 @@ QString FlatGridControl::cellText(int riga, int colonna) const
 
 // ---- drawing and hit test -------------------------------------------------------------------
 
-QString FlatGridControl::Refresh(int mode, int mx, int my)
+FlatGridControl::CellLayout FlatGridControl::layoutCells() const
 {
     const int W = width();
     const int H = height();
-    const int b = m_borderSize;
-    std::optional<QPainter> painter;
-    if (mode != refreshClick) {
-        const qreal dpr = devicePixelRatioF();
-        if (m_surface.size() != size() * dpr || m_surface.devicePixelRatio() != dpr) {
-            m_surface = QPixmap(size() * dpr);
-            m_surface.setDevicePixelRatio(dpr);
-        }
-        m_surface.fill(m_outsideColor);
-        m_keyCellRect = QRect();
-        painter.emplace(&m_surface);
-        painter->setFont(font());
-    }
-    const QColor foreSelected = m_foreColorSelected.value<QColor>();
-    QString hit;
+    const int nRows = tableRows();
+    const int nCols = tableCols();
+    const int fixedR = qMin(m_fixedRows, nRows);
+    const int fixedC = qMin(m_fixedCols, nCols);
+    int afterFixedX = 2;
+    for (int c = 1; c <= fixedC; ++c)
+        afterFixedX += getColWidth(c);
+    int afterFixedY = 2;
+    for (int r = 1; r <= fixedR; ++r)
+        afterFixedY += getRowHeight(r);
 
-    auto cell = [&](int r, int c, int x, int y) -> bool {
-        const int w = getColWidth(c);
-        const int h = getRowHeight(r);
-        if (mode == refreshClick) {
-            if (x < mx && mx < x + w && y < my && my < y + h) {
-                if (m_allowEdit && m_formats.at(index(r, c)) == flbBoolean)
-                    m_values[index(r, c)] = !m_values.at(index(r, c)).toBool();
-                hit = QStringLiteral("%1.%2").arg(r).arg(c);
-                return true;
-            }
-            return false;
+    CellLayout out;
+    auto place = [&](int r, int c, int x, int y) {
+        out.cells.append(CellBox{r, c, x, y, getColWidth(c), getRowHeight(r)});
+    };
+    // Corner
+    int y = 2;
+    for (int r = 1; r <= fixedR; ++r) {
+        int x = 2;
+        for (int c = 1; c <= fixedC; ++c) {
+            place(r, c, x, y);
+            x += getColWidth(c);
         }
+        y += getRowHeight(r);
+    }
+    // Heading rows
+    y = 2;
+    for (int r = 1; r <= fixedR; ++r) {
+        int x = afterFixedX;
+        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
+            place(r, c, x, y);
+            x += getColWidth(c);
+            if (x + getColWidth(c) > W)
+                break;
+        }
+        y += getRowHeight(r);
+    }
+    // Heading columns
+    int x = 2;
+    for (int c = 1; c <= fixedC; ++c) {
+        y = afterFixedY;
+        for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
+            place(r, c, x, y);
+            y += getRowHeight(r);
+            if (y + getRowHeight(r) > H) {
+                out.overflow = out.overflow || r < nRows;
+                break;
+            }
+        }
+        x += getColWidth(c);
+    }
+    // Body
+    y = afterFixedY;
+    for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
+        if (y + getRowHeight(r) <= H)
+            out.lastFullRow = r;
+        x = afterFixedX;
+        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
+            place(r, c, x, y);
+            x += getColWidth(c);
+            if (x + getColWidth(c) > W)
+                break;
+        }
+        y += getRowHeight(r);
+        if (y + getRowHeight(r) > H) {
+            // Only rows still below count as overflow: a last row that fits needs no scrolling.
+            if (r < nRows) {
+                out.overflow = true;
+                out.lastRow = r;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+const FlatGridControl::CellBox* FlatGridControl::cellAt(const CellLayout& layout, QPoint point)
+{
+    // Edges belong to neither cell.
+    for (const CellBox& cell : layout.cells) {
+        if (cell.x < point.x() && point.x() < cell.x + cell.w && cell.y < point.y() && point.y() < cell.y + cell.h)
+            return &cell;
+    }
+    return nullptr;
+}
+
+void FlatGridControl::paintCells(const CellLayout& layout, std::optional<QPoint> pointer)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_surface.size() != size() * dpr || m_surface.devicePixelRatio() != dpr) {
+        m_surface = QPixmap(size() * dpr);
+        m_surface.setDevicePixelRatio(dpr);
+    }
+    m_surface.fill(m_outsideColor);
+    m_keyCellRect = QRect();
+    m_lastFullRow = layout.lastFullRow;
+    QPainter p(&m_surface);
+    p.setFont(font());
+
+    const int b = m_borderSize;
+    const QColor foreSelected = m_foreColorSelected.value<QColor>();
+    const CellBox* hot = pointer ? cellAt(layout, *pointer) : nullptr;
+    for (const CellBox& cell : layout.cells) {
+        const auto [r, c, x, y, w, h] = cell;
         if (w <= 0 || h <= 0)
-            return false;
+            continue;
         if (r == m_keyRow && c == m_keyCol)
             m_keyCellRect = QRect(x, y, w - b, h - b);
-        QPainter& p = *painter;
         const bool fixed = r <= m_fixedRows || c <= m_fixedCols;
-        const bool hovered = mode == refreshMouseMove && y < my && my < y + h
-                             && ((x < mx && mx < x + w) || m_selectionRow);
+        // With SelectionRow the whole band of the pointer's row lights up, cells or not.
+        const bool hovered = &cell == hot || (pointer && m_selectionRow && y < pointer->y() && pointer->y() < y + h);
         const QColor fill = hovered ? m_backColorSelected : fixed ? m_backColorFixed : m_backColor;
         p.fillRect(QRect(QPoint(x, y), QPoint(x + w - b, y + h - b)), fill);
 
@@ -443,11 +518,11 @@ QString FlatGridControl::Refresh(int mode, int mx, int my)
                 p.drawLine(o + QPoint(6, 10), o + QPoint(12, 4));
                 p.setRenderHint(QPainter::Antialiasing, false);
             }
-            return false;
+            continue;
         }
         const QString text = cellText(r, c);
         if (text.isEmpty())
-            return false;
+            continue;
         const QFontMetrics fm(p.font());
         const int tx = c == 1 ? x + (w - fm.horizontalAdvance(text)) / 2 : x + 15;
         const int ty = y + (h - fm.height()) / 2;
@@ -455,106 +530,43 @@ QString FlatGridControl::Refresh(int mode, int mx, int my)
         p.setClipRect(QRect(x, y, qMax(0, w - b), qMax(0, h - b)));
         p.drawText(QPoint(tx, ty + fm.ascent()), text);
         p.setClipping(false);
-        return false;
-    };
+    }
+    fitScrollBar(layout);
+    p.end();
+    update();
+}
 
-    const int nRows = tableRows();
-    const int nCols = tableCols();
-    const int fixedR = qMin(m_fixedRows, nRows);
-    const int fixedC = qMin(m_fixedCols, nCols);
-    int afterFixedX = 2;
-    for (int c = 1; c <= fixedC; ++c)
-        afterFixedX += getColWidth(c);
-    int afterFixedY = 2;
-    for (int r = 1; r <= fixedR; ++r)
-        afterFixedY += getRowHeight(r);
+void FlatGridControl::fitScrollBar(const CellLayout& layout)
+{
+    // Only at the home position: the bar's range is measured from the first rows.
+    if (m_topRow != m_fixedRows + 1 || m_leftCol != m_fixedCols + 1)
+        return;
+    m_configuringScroll = true;
+    m_vscroll->setGeometry(width() - 15, 0, 15, height());
+    m_vscroll->setVisible(layout.overflow);
+    if (layout.overflow) {
+        m_vscroll->setMinimum(0);
+        m_vscroll->setMaximum(qMax(0, tableRows() - layout.lastRow));
+        m_vscroll->setSingleStep(1);
+        m_vscroll->setPageStep(qMax(1, layout.lastRow - m_fixedRows));
+    }
+    m_configuringScroll = false;
+}
 
-    bool overflow = false;
-    int lastRow = 0;
-    auto finished = [&]() -> QString { return hit; };
-
-    // Corner
-    int y = 2;
-    for (int r = 1; r <= fixedR; ++r) {
-        int x = 2;
-        for (int c = 1; c <= fixedC; ++c) {
-            if (cell(r, c, x, y))
-                return finished();
-            x += getColWidth(c);
-        }
-        y += getRowHeight(r);
+QString FlatGridControl::Refresh(int mode, int mx, int my)
+{
+    const CellLayout layout = layoutCells();
+    if (mode != refreshClick) {
+        paintCells(layout, mode == refreshMouseMove ? std::optional<QPoint>(QPoint(mx, my)) : std::nullopt);
+        return {};
     }
-    // Heading rows
-    y = 2;
-    for (int r = 1; r <= fixedR; ++r) {
-        int x = afterFixedX;
-        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
-            if (cell(r, c, x, y))
-                return finished();
-            x += getColWidth(c);
-            if (x + getColWidth(c) > W)
-                break;
-        }
-        y += getRowHeight(r);
-    }
-    // Heading columns
-    int x = 2;
-    for (int c = 1; c <= fixedC; ++c) {
-        y = afterFixedY;
-        for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
-            if (cell(r, c, x, y))
-                return finished();
-            y += getRowHeight(r);
-            if (y + getRowHeight(r) > H) {
-                overflow = overflow || r < nRows;
-                break;
-            }
-        }
-        x += getColWidth(c);
-    }
-    // Body
-    y = afterFixedY;
-    if (mode != refreshClick)
-        m_lastFullRow = 0;
-    for (int r = qMax(m_topRow, 1); r <= nRows; ++r) {
-        if (mode != refreshClick && y + getRowHeight(r) <= H)
-            m_lastFullRow = r;
-        x = afterFixedX;
-        for (int c = qMax(m_leftCol, 1); c <= nCols; ++c) {
-            if (cell(r, c, x, y))
-                return finished();
-            x += getColWidth(c);
-            if (x + getColWidth(c) > W)
-                break;
-        }
-        y += getRowHeight(r);
-        if (y + getRowHeight(r) > H) {
-            // Only rows still below count as overflow: a last row that fits needs no scrolling.
-            if (r < nRows) {
-                overflow = true;
-                lastRow = r;
-            }
-            break;
-        }
-    }
-
-    if (m_topRow == m_fixedRows + 1 && m_leftCol == m_fixedCols + 1) {
-        m_configuringScroll = true;
-        m_vscroll->setGeometry(W - 15, 0, 15, H);
-        m_vscroll->setVisible(overflow);
-        if (overflow) {
-            m_vscroll->setMinimum(0);
-            m_vscroll->setMaximum(qMax(0, nRows - lastRow));
-            m_vscroll->setSingleStep(1);
-            m_vscroll->setPageStep(qMax(1, lastRow - m_fixedRows));
-        }
-        m_configuringScroll = false;
-    }
-    if (painter) {
-        painter->end();
-        update();
-    }
-    return hit;
+    const CellBox* hit = cellAt(layout, QPoint(mx, my));
+    if (!hit)
+        return {};
+    const int i = index(hit->row, hit->col);
+    if (m_allowEdit && m_formats.at(i) == flbBoolean)
+        m_values[i] = !m_values.at(i).toBool();
+    return QStringLiteral("%1.%2").arg(hit->row).arg(hit->col);
 }
 
 void FlatGridControl::onScroll(int value)
@@ -603,14 +615,12 @@ void FlatGridControl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     Refresh(refreshMouseMove, pos.x(), pos.y());
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseMove(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatGridControl::MouseMove, event);
 }
 
 void FlatGridControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseUp(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatGridControl::MouseUp, event);
 }
 
 void FlatGridControl::mouseDoubleClickEvent(QMouseEvent*)
@@ -631,11 +641,7 @@ void FlatGridControl::wheelEvent(QWheelEvent* event)
 
 void FlatGridControl::keyPressEvent(QKeyEvent* event)
 {
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyDown(args.code, args.shift);
-    if (args.hasChar)
-        emit KeyPress(args.ascii);
-    if (args.code == 0)
+    if (raiseKeyDown(event) == 0)
         return; // the container took the key
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int page = qMax(1, m_lastFullRow - m_topRow);
@@ -738,8 +744,7 @@ void FlatGridControl::leaveEvent(QEvent* event)
 
 void FlatGridControl::keyReleaseEvent(QKeyEvent* event)
 {
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyUp(args.code, args.shift);
+    raiseKeyUp(event);
 }
 
 void FlatGridControl::changeEvent(QEvent* event)
@@ -754,61 +759,40 @@ void FlatGridControl::changeEvent(QEvent* event)
 
 // ---- property bag ---------------------------------------------------------------------------
 
-void FlatGridControl::writeProperties(QVariantMap& bag) const
+const VeneerControl::PropertyTable& FlatGridControl::properties() const
 {
-    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
-        if (value != def)
-            bag.insert(QString::fromLatin1(name), value);
+    using G = FlatGridControl;
+    static const PropertyTable table{
+        stored("BackColor", QColor(Qt::white), &G::m_backColor),
+        stored("ForeColor", QColor(Qt::black), &G::m_foreColor),
+        enabledProperty(true),
+        fontProperty(),
+        stored("BackColorFixed", QColor(120, 179, 220), &G::m_backColorFixed),
+        stored("BorderColorFixed", QColor(Qt::white), &G::m_borderColorFixed),
+        stored("BorderColor", QColor(192, 192, 192), &G::m_borderColor),
+        stored("ForeColorFixed", QColor(Qt::white), &G::m_foreColorFixed),
+        stored("FontSizeFixed", 9, &G::m_fontSizeFixed),
+        stored("BackColorSelected", QColor(255, 0, 0), &G::m_backColorSelected),
+        // Kept as given (any variant); stored and compared as a colour.
+        {"ForeColorSelected", QColor(Qt::white),
+         [](const VeneerControl& c) { return QVariant(static_cast<const G&>(c).m_foreColorSelected.value<QColor>()); },
+         [](VeneerControl& c, const QVariant& v) { static_cast<G&>(c).m_foreColorSelected = v; }},
+        stored("BorderSize", 2, &G::m_borderSize),
+        stored("cols", 3, &G::m_cols),
+        stored("rows", 2, &G::m_rows),
+        stored("col", 0, &G::m_col),
+        stored("row", 0, &G::m_row),
+        stored("fixedRows", 1, &G::m_fixedRows),
+        stored("fixedCols", 1, &G::m_fixedCols),
+        stored("SelectionRow", false, &G::m_selectionRow),
+        stored("AllowEdit", false, &G::m_allowEdit),
+        stored("OutsideColor", Ambient::Window, &G::m_outsideColor),
     };
-    put("BackColor", m_backColor, QColor(Qt::white));
-    put("ForeColor", m_foreColor, QColor(Qt::black));
-    put("Enabled", isEnabled(), false);
-    put("Font", font(), Veneer::containerFont(this));
-    put("BackColorFixed", m_backColorFixed, QColor(120, 179, 220));
-    put("BorderColorFixed", m_borderColorFixed, QColor(Qt::white));
-    put("BorderColor", m_borderColor, QColor(192, 192, 192));
-    put("ForeColorFixed", m_foreColorFixed, QColor(Qt::white));
-    put("FontSizeFixed", m_fontSizeFixed, 9);
-    put("BackColorSelected", m_backColorSelected, QColor(255, 0, 0));
-    put("ForeColorSelected", m_foreColorSelected.value<QColor>(), QColor(Qt::white));
-    put("BorderSize", m_borderSize, 2);
-    put("cols", m_cols, 3);
-    put("rows", m_rows, 2);
-    put("col", m_col, 0);
-    put("row", m_row, 0);
-    put("fixedRows", m_fixedRows, 1);
-    put("fixedCols", m_fixedCols, 1);
-    put("SelectionRow", m_selectionRow, false);
-    put("AllowEdit", m_allowEdit, false);
-    put("OutsideColor", m_outsideColor, Veneer::windowColor());
+    return table;
 }
 
-void FlatGridControl::readProperties(const QVariantMap& bag)
+void FlatGridControl::propertiesRead()
 {
-    auto get = [&bag](const char* name, const QVariant& def) {
-        return bag.value(QString::fromLatin1(name), def);
-    };
-    m_backColor = get("BackColor", QColor(Qt::white)).value<QColor>();
-    m_foreColor = get("ForeColor", QColor(Qt::black)).value<QColor>();
-    QWidget::setEnabled(get("Enabled", false).toBool());
-    setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
-    m_backColorFixed = get("BackColorFixed", QColor(120, 179, 220)).value<QColor>();
-    m_borderColorFixed = get("BorderColorFixed", QColor(Qt::white)).value<QColor>();
-    m_borderColor = get("BorderColor", QColor(192, 192, 192)).value<QColor>();
-    m_foreColorFixed = get("ForeColorFixed", QColor(Qt::white)).value<QColor>();
-    m_fontSizeFixed = get("FontSizeFixed", 9).toInt();
-    m_backColorSelected = get("BackColorSelected", QColor(255, 0, 0)).value<QColor>();
-    m_foreColorSelected = get("ForeColorSelected", QColor(Qt::white));
-    m_borderSize = get("BorderSize", 2).toInt();
-    m_cols = get("cols", 3).toInt();
-    m_rows = get("rows", 2).toInt();
-    m_col = get("col", 0).toInt();
-    m_row = get("row", 0).toInt();
-    m_fixedRows = get("fixedRows", 1).toInt();
-    m_fixedCols = get("fixedCols", 1).toInt();
     rebuildTables();
-    m_selectionRow = get("SelectionRow", false).toBool();
-    m_allowEdit = get("AllowEdit", false).toBool();
-    m_outsideColor = get("OutsideColor", Veneer::windowColor()).value<QColor>();
     Refresh();
 }

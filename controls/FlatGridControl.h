@@ -4,9 +4,11 @@
 #include <QColor>
 #include <QPixmap>
 #include <QVariant>
-#include <QVariantMap>
 #include <QVector>
-#include <QWidget>
+
+#include <optional>
+
+#include "VeneerControl.h"
 
 class QScrollBar;
 
@@ -20,7 +22,7 @@ class QScrollBar;
 // Home/End go to the first/last column (with Ctrl to the first/last row), Page Up/Down by a
 // page, Enter and Space act as a click on it. A KeyDown handler that sets KeyCode to 0 keeps
 // the key from moving the cell. `enabled` is QWidget's: a disabled grid takes no input.
-class VENEER_EXPORT FlatGridControl : public QWidget {
+class VENEER_EXPORT FlatGridControl : public VeneerInputControl {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(QColor ForeColor READ foreColor WRITE setForeColor)
@@ -123,9 +125,6 @@ public:
     // 9 subscript out of range, 387 set not permitted.
     int lastError() const { return m_lastError; }
 
-    void writeProperties(QVariantMap& bag) const;
-    void readProperties(const QVariantMap& bag);
-
     QSize sizeHint() const override { return {260, 120}; }
 
     // Text of a value under a pattern such as "###,##0.#0", "000000" or "dd/mm/yyyy".
@@ -133,17 +132,11 @@ public:
 
 signals:
     void Click(short& Button, short& Shift, int riga, int colonna);
-    void DblClick();
-    void KeyDown(short& KeyCode, short& Shift);
-    void KeyPress(short& KeyAscii);
-    void KeyUp(short& KeyCode, short& Shift);
-    void MouseDown(short& Button, short& Shift, float& X, float& Y);
-    void MouseMove(short& Button, short& Shift, float& X, float& Y);
-    void MouseUp(short& Button, short& Shift, float& X, float& Y);
-    void propertyChanged(const QString& name);
     void errorRaised(int number, const QString& description);
 
 protected:
+    const PropertyTable& properties() const override;
+    void propertiesRead() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -158,6 +151,30 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Where one cell lies on the surface; w or h may be 0 (a hidden row or column).
+    struct CellBox {
+        int row;
+        int col;
+        int x;
+        int y;
+        int w;
+        int h;
+    };
+    // The cells in view, in the order they are visited: corner, heading rows, heading columns,
+    // body. The first cell that holds a point is the one hit there.
+    struct CellLayout {
+        QVector<CellBox> cells;
+        bool overflow = false; // rows below the last one shown
+        int lastRow = 0;       // the body row where the overflow begins
+        int lastFullRow = 0;   // last body row shown whole
+    };
+    CellLayout layoutCells() const;
+    // Draws the cells onto the kept surface, highlighting under the pointer, and fits the scroll bar.
+    void paintCells(const CellLayout& layout, std::optional<QPoint> pointer);
+    // The cell under a point, nullptr when there is none; clicking and hovering both ask it.
+    static const CellBox* cellAt(const CellLayout& layout, QPoint point);
+    void fitScrollBar(const CellLayout& layout);
+
     void rebuildTables();
     bool inTable(int riga, int colonna) const;
     int index(int riga, int colonna) const { return (riga - 1) * tableCols() + (colonna - 1); }
@@ -174,25 +191,27 @@ private:
     int stepRow(int from, int delta) const;
     int stepCol(int from, int delta) const;
 
-    QColor m_backColor = Qt::white;
-    QColor m_foreColor = Qt::black;
-    QColor m_backColorFixed{120, 179, 220};
-    QColor m_borderColorFixed = Qt::white;
-    QColor m_borderColor{192, 192, 192};
-    QColor m_foreColorFixed = Qt::white;
-    int m_fontSizeFixed = 9;
-    QColor m_backColorSelected{255, 0, 0};
-    QVariant m_foreColorSelected = QColor(Qt::white);
-    int m_borderSize = 2;
-    int m_cols = 3;
-    int m_rows = 2;
-    int m_col = 0;
-    int m_row = 0;
-    int m_fixedRows = 1;
-    int m_fixedCols = 1;
-    bool m_selectionRow = false;
-    bool m_allowEdit = false;
+    // Stored properties; their defaults are in the property table.
+    QColor m_backColor;
+    QColor m_foreColor;
+    QColor m_backColorFixed;
+    QColor m_borderColorFixed;
+    QColor m_borderColor;
+    QColor m_foreColorFixed;
+    int m_fontSizeFixed{};
+    QColor m_backColorSelected;
+    QVariant m_foreColorSelected;
+    int m_borderSize{};
+    int m_cols{};
+    int m_rows{};
+    int m_col{};
+    int m_row{};
+    int m_fixedRows{};
+    int m_fixedCols{};
+    bool m_selectionRow{};
+    bool m_allowEdit{};
     QColor m_outsideColor;
+
     bool m_designMode = false;
     int m_lastError = 0;
 

@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-FlatTabControl::FlatTabControl(QWidget* parent) : QWidget(parent), m_backColor(Veneer::buttonFaceColor())
+FlatTabControl::FlatTabControl(QWidget* parent) : VeneerInputControl(parent)
 {
+    initProperties();
     setObjectName(QStringLiteral("FlatTabControl"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -363,8 +364,7 @@ void FlatTabControl::resizeEvent(QResizeEvent*)
 
 void FlatTabControl::mousePressEvent(QMouseEvent* event)
 {
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseDown(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatTabControl::MouseDown, event);
     Refresh2(Veneer::mouseButtonCode(event->button()), event->position().toPoint().x(),
              event->position().toPoint().y());
 }
@@ -372,14 +372,12 @@ void FlatTabControl::mousePressEvent(QMouseEvent* event)
 void FlatTabControl::mouseMoveEvent(QMouseEvent* event)
 {
     Refresh2(0, event->position().toPoint().x(), event->position().toPoint().y());
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseMove(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatTabControl::MouseMove, event);
 }
 
 void FlatTabControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    Veneer::MouseArgs args = Veneer::mouseArgs(event);
-    emit MouseUp(args.button, args.shift, args.x, args.y);
+    raiseMouse(&FlatTabControl::MouseUp, event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit Click();
         Refresh();
@@ -393,12 +391,9 @@ void FlatTabControl::mouseDoubleClickEvent(QMouseEvent*)
 
 void FlatTabControl::keyPressEvent(QKeyEvent* event)
 {
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyDown(args.code, args.shift);
-    if (args.hasChar)
-        emit KeyPress(args.ascii);
+    const short code = raiseKeyDown(event);
     const int count = qMin(m_tabs, static_cast<int>(m_table.size()));
-    if (args.code == 0 || count < 1)
+    if (code == 0 || count < 1)
         return; // the container took the key, or there is nothing to choose
     const int current = IndexSelectedTab();
     int target = 0;
@@ -418,8 +413,7 @@ void FlatTabControl::keyPressEvent(QKeyEvent* event)
 
 void FlatTabControl::keyReleaseEvent(QKeyEvent* event)
 {
-    Veneer::KeyArgs args = Veneer::keyArgs(event);
-    emit KeyUp(args.code, args.shift);
+    raiseKeyUp(event);
 }
 
 void FlatTabControl::changeEvent(QEvent* event)
@@ -440,44 +434,27 @@ void FlatTabControl::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-
-void FlatTabControl::writeProperties(QVariantMap& bag) const
+const VeneerControl::PropertyTable& FlatTabControl::properties() const
 {
-    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
-        if (value != def)
-            bag.insert(QString::fromLatin1(name), value);
+    using T = FlatTabControl;
+    static const PropertyTable table{
+        stored("BackColor", Ambient::ButtonFace, &T::m_backColor),
+        enabledProperty(true),
+        fontProperty(),
+        stored("BackStyle", short(0), &T::m_backStyle),
+        stored("BorderStyle", short(0), &T::m_borderStyle),
+        stored("Picture", QPixmap(), &T::m_picTab),
+        stored("PictureBorder", QPixmap(), &T::m_picBordo),
+        stored("BackColorTab", QColor(Qt::blue), &T::m_backColorTab),
+        stored("BorderColorTab", QColor(Qt::blue), &T::m_borderColorTab),
+        stored("ForeColorSelected", QColor(Qt::blue), &T::m_foreColorSelected),
+        stored("ForeColor", QColor(Qt::white), &T::m_foreColor),
     };
-    put("BackColor", m_backColor, Veneer::buttonFaceColor());
-    put("Enabled", isEnabled(), false);
-    put("Font", font(), Veneer::containerFont(this));
-    put("BackStyle", m_backStyle, short(0));
-    put("BorderStyle", m_borderStyle, short(0));
-    if (!m_picTab.isNull())
-        bag.insert(QStringLiteral("Picture"), m_picTab);
-    if (!m_picBordo.isNull())
-        bag.insert(QStringLiteral("PictureBorder"), m_picBordo);
-    put("BackColorTab", m_backColorTab, QColor(Qt::blue));
-    put("BorderColorTab", m_borderColorTab, QColor(Qt::blue));
-    put("ForeColorSelected", m_foreColorSelected, QColor(Qt::blue));
-    put("ForeColor", m_foreColor, QColor(Qt::white));
+    return table;
 }
 
-void FlatTabControl::readProperties(const QVariantMap& bag)
+void FlatTabControl::propertiesRead()
 {
-    auto get = [&bag](const char* name, const QVariant& def) {
-        return bag.value(QString::fromLatin1(name), def);
-    };
-    m_backColor = get("BackColor", Veneer::buttonFaceColor()).value<QColor>();
-    QWidget::setEnabled(get("Enabled", false).toBool());
-    setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
-    m_backStyle = static_cast<short>(get("BackStyle", 0).toInt());
-    m_borderStyle = static_cast<short>(get("BorderStyle", 0).toInt());
-    m_picTab = get("Picture", QPixmap()).value<QPixmap>();
-    m_picBordo = get("PictureBorder", QPixmap()).value<QPixmap>();
-    m_backColorTab = get("BackColorTab", QColor(Qt::blue)).value<QColor>();
-    m_borderColorTab = get("BorderColorTab", QColor(Qt::blue)).value<QColor>();
-    m_foreColorSelected = get("ForeColorSelected", QColor(Qt::blue)).value<QColor>();
-    m_foreColor = get("ForeColor", QColor(Qt::white)).value<QColor>();
     m_keyedValid = false;
     Refresh();
 }

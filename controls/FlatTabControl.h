@@ -3,11 +3,11 @@
 
 #include <QColor>
 #include <QPixmap>
-#include <QVariantMap>
 #include <QVector>
-#include <QWidget>
 
 #include <utility>
+
+#include "VeneerControl.h"
 
 // Picture tab strip: overlapping tabs right-aligned along the top over a framed page area.
 // Unselected tabs are half transparent; the selected one is opaque in front of a border strip.
@@ -18,7 +18,7 @@
 // The strip takes the focus (a dotted frame on the selected tab shows it); Left/Up and
 // Right/Down select the previous and next tab, Home and End the first and last, each as a click
 // on that tab would. `enabled` is QWidget's: a disabled strip takes no input.
-class VENEER_EXPORT FlatTabControl : public QWidget {
+class VENEER_EXPORT FlatTabControl : public VeneerInputControl {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
@@ -84,24 +84,15 @@ public:
     // Left edge of tab a in pixels.
     double tabLeft(int a) const;
 
-    void writeProperties(QVariantMap& bag) const;
-    void readProperties(const QVariantMap& bag);
-
     QSize sizeHint() const override { return {360, 200}; }
 
 signals:
     void Click();
-    void DblClick();
-    void KeyDown(short& KeyCode, short& Shift);
-    void KeyPress(short& KeyAscii);
-    void KeyUp(short& KeyCode, short& Shift);
-    void MouseDown(short& Button, short& Shift, float& X, float& Y);
-    void MouseMove(short& Button, short& Shift, float& X, float& Y);
-    void MouseUp(short& Button, short& Shift, float& X, float& Y);
     void ShowTab(short& Index, short& Button, short& Shift, float& X, float& Y);
-    void propertyChanged(const QString& name);
 
 protected:
+    const PropertyTable& properties() const override;
+    void propertiesRead() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -129,22 +120,24 @@ private:
     const QPixmap& keyedTab();
     // Selects tab a, shows its controls and raises ShowTab.
     void selectTab(int a);
-    void changed(const char* name) { emit propertyChanged(QString::fromLatin1(name)); }
+    void changed(const char* name) { notifyChanged(name); }
 
+    // Stored properties; their defaults are in the property table.
     QColor m_backColor;
-    short m_backStyle = 0;
-    short m_borderStyle = 0;
+    short m_backStyle{};
+    short m_borderStyle{};
+    QPixmap m_picTab;
+    QPixmap m_picBordo;
+    QColor m_backColorTab;
+    QColor m_borderColorTab;
+    QColor m_foreColorSelected;
+    QColor m_foreColor;
+
     int m_tabs = 0;
     int m_tabId = 0;
     QVector<Tab> m_table{Tab{}};
-    QPixmap m_picTab;
-    QPixmap m_picBordo;
     QPixmap m_keyedTab;
     bool m_keyedValid = false;
-    QColor m_backColorTab = Qt::blue;
-    QColor m_borderColorTab = Qt::blue;
-    QColor m_foreColorSelected = Qt::blue;
-    QColor m_foreColor = Qt::white;
 
     QPixmap m_surface;
     QPainter* m_painter = nullptr; // set while Refresh2 draws, for SpezzaStringa

@@ -54,12 +54,9 @@ int px(double twips)
 }
 } // namespace
 
-MenuButtonControl::MenuButtonControl(QWidget* parent)
-    : QWidget(parent),
-      m_backColor(Veneer::buttonFaceColor()),
-      m_backColorMenu(Veneer::buttonFaceColor()),
-      m_backColorSel(Veneer::buttonFaceColor())
+MenuButtonControl::MenuButtonControl(QWidget* parent) : VeneerControl(parent)
 {
+    initProperties();
     setObjectName(QStringLiteral("MenuButtonControl"));
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus); // until EventEnabled
@@ -95,28 +92,28 @@ QWidget* MenuButtonControl::menuList()
 void MenuButtonControl::setBackColor(const QColor& c)
 {
     m_backColor = c;
-    emit propertyChanged(QStringLiteral("BackColor"));
+    notifyChanged("BackColor");
 }
 
 void MenuButtonControl::setImageWidth(int w)
 {
     m_imageWidth = w;
     resize(w + 10, height());
-    emit propertyChanged(QStringLiteral("ImageWidth"));
+    notifyChanged("ImageWidth");
 }
 
 void MenuButtonControl::setImageHeight(int h)
 {
     m_imageHeight = h;
     resize(width(), h + 10);
-    emit propertyChanged(QStringLiteral("ImageHeight"));
+    notifyChanged("ImageHeight");
 }
 
 void MenuButtonControl::setMenuItemsCount(int n)
 {
     m_menuItemsCount = n;
     m_items.resize(qMax(n, 1));
-    emit propertyChanged(QStringLiteral("MenuItemsCount"));
+    notifyChanged("MenuItemsCount");
 }
 
 void MenuButtonControl::setStateButton(int state)
@@ -513,68 +510,41 @@ void MenuButtonControl::keyReleaseEvent(QKeyEvent* event)
 
 // ---- property bag -----------------------------------------------------------------------------
 
-void MenuButtonControl::writeProperties(QVariantMap& bag) const
+const VeneerControl::PropertyTable& MenuButtonControl::properties() const
 {
-    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
-        if (value != def)
-            bag.insert(QString::fromLatin1(name), value);
+    using M = MenuButtonControl;
+    const QColor black(Qt::black);
+    static const PropertyTable table{
+        stored("BackColor", Ambient::ButtonFace, &M::m_backColor),
+        fontProperty(),
+        stored("BackColorMenu", Ambient::ButtonFace, &M::m_backColorMenu),
+        stored("BackColorSel", Ambient::ButtonFace, &M::m_backColorSel),
+        stored("ForeColorMenu", black, &M::m_foreColorMenu),
+        stored("ForeColorSel", black, &M::m_foreColorSel),
+        stored("ForeColorMenu2", black, &M::m_foreColorMenu2),
+        stored("ForeColorSel2", black, &M::m_foreColorSel2),
+        stored("ForeColorDisabled", black, &M::m_foreColorDisabled),
+        stored("ImageWidth", 32, &M::m_imageWidth),
+        stored("ImageHeight", 32, &M::m_imageHeight),
+        stored("startImage", 1, &M::m_startImage),
+        stored("startImageMenu", 1, &M::m_startImageMenu),
+        // The item table follows the count; items kept keep their labels.
+        {"MenuItemsCount", 1, [](const VeneerControl& c) { return QVariant(static_cast<const M&>(c).m_menuItemsCount); },
+         [](VeneerControl& c, const QVariant& v) {
+             auto& m = static_cast<M&>(c);
+             m.m_menuItemsCount = v.toInt();
+             m.m_items.resize(qMax(m.m_menuItemsCount, 1));
+         }},
+        stored("SubMenuPictureWidth", 0, &M::m_subMenuPictureWidth),
+        stored("SubMenuWidth", 2700, &M::m_subMenuWidth),
+        stored("caption", QString(), &M::m_caption),
+        stored("caption2", QString(), &M::m_caption2),
+        stored("style", int(styleCombo), &M::m_style),
+        stored("CaptionLeft", 0, &M::m_captionLeft),
+        stored("CaptionTop", 0, &M::m_captionTop),
+        stored("Caption2Left", 0, &M::m_caption2Left),
+        stored("Caption2Top", 0, &M::m_caption2Top),
+        stored("BorderMenu", true, &M::m_borderMenu),
     };
-    const QColor face = Veneer::buttonFaceColor();
-    put("BackColor", m_backColor, face);
-    put("Font", font(), Veneer::containerFont(this));
-    put("BackColorMenu", m_backColorMenu, face);
-    put("BackColorSel", m_backColorSel, face);
-    put("ForeColorMenu", m_foreColorMenu, QColor(Qt::black));
-    put("ForeColorSel", m_foreColorSel, QColor(Qt::black));
-    put("ForeColorMenu2", m_foreColorMenu2, QColor(Qt::black));
-    put("ForeColorSel2", m_foreColorSel2, QColor(Qt::black));
-    put("ForeColorDisabled", m_foreColorDisabled, QColor(Qt::black));
-    put("ImageWidth", m_imageWidth, 32);
-    put("ImageHeight", m_imageHeight, 32);
-    put("startImage", m_startImage, 1);
-    put("startImageMenu", m_startImageMenu, 1);
-    put("MenuItemsCount", m_menuItemsCount, 1);
-    put("SubMenuPictureWidth", m_subMenuPictureWidth, 0);
-    put("SubMenuWidth", m_subMenuWidth, 2700);
-    put("caption", m_caption, QString());
-    put("caption2", m_caption2, QString());
-    put("style", m_style, int(styleCombo));
-    put("CaptionLeft", m_captionLeft, 0);
-    put("CaptionTop", m_captionTop, 0);
-    put("Caption2Left", m_caption2Left, 0);
-    put("Caption2Top", m_caption2Top, 0);
-    put("BorderMenu", m_borderMenu, true);
-}
-
-void MenuButtonControl::readProperties(const QVariantMap& bag)
-{
-    auto get = [&bag](const char* name, const QVariant& def) {
-        return bag.value(QString::fromLatin1(name), def);
-    };
-    const QColor face = Veneer::buttonFaceColor();
-    m_backColor = get("BackColor", face).value<QColor>();
-    setFont(get("Font", Veneer::containerFont(this)).value<QFont>());
-    m_backColorMenu = get("BackColorMenu", face).value<QColor>();
-    m_backColorSel = get("BackColorSel", face).value<QColor>();
-    m_foreColorMenu = get("ForeColorMenu", QColor(Qt::black)).value<QColor>();
-    m_foreColorSel = get("ForeColorSel", QColor(Qt::black)).value<QColor>();
-    m_foreColorMenu2 = get("ForeColorMenu2", QColor(Qt::black)).value<QColor>();
-    m_foreColorSel2 = get("ForeColorSel2", QColor(Qt::black)).value<QColor>();
-    m_foreColorDisabled = get("ForeColorDisabled", QColor(Qt::black)).value<QColor>();
-    m_imageWidth = get("ImageWidth", 32).toInt();
-    m_imageHeight = get("ImageHeight", 32).toInt();
-    m_startImage = get("startImage", 1).toInt();
-    m_startImageMenu = get("startImageMenu", 1).toInt();
-    m_menuItemsCount = get("MenuItemsCount", 1).toInt();
-    m_items.resize(qMax(m_menuItemsCount, 1));
-    m_subMenuPictureWidth = get("SubMenuPictureWidth", 0).toInt();
-    m_subMenuWidth = get("SubMenuWidth", 2700).toInt();
-    m_caption = get("caption", QString()).toString();
-    m_caption2 = get("caption2", QString()).toString();
-    m_style = get("style", int(styleCombo)).toInt();
-    m_captionLeft = get("CaptionLeft", 0).toInt();
-    m_captionTop = get("CaptionTop", 0).toInt();
-    m_caption2Left = get("Caption2Left", 0).toInt();
-    m_caption2Top = get("Caption2Top", 0).toInt();
-    m_borderMenu = get("BorderMenu", true).toBool();
+    return table;
 }

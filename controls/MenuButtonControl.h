@@ -4,11 +4,10 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
-#include <QVariantMap>
 #include <QVector>
-#include <QWidget>
 
 #include "ImageList.h"
+#include "VeneerControl.h"
 class MenuListWidget;
 
 // Drop-down button: a face with an image and up to two captions; pressing it opens a list of
@@ -21,7 +20,7 @@ class MenuListWidget;
 // Keyboard (while EventEnabled): F4, Alt+Down, Enter or Space open the list; on the open list
 // Up/Down/Home/End move the highlight, Enter or Space choose the highlighted item as a press on
 // it would, Esc, F4 and Alt+Up close it without a choice. A dotted frame shows the focus.
-class VENEER_EXPORT MenuButtonControl : public QWidget {
+class VENEER_EXPORT MenuButtonControl : public VeneerControl {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(QFont Font READ font WRITE setFont)
@@ -118,9 +117,6 @@ public:
     // Duration of the list's fade-in in milliseconds (300).
     void setFadeDuration(int ms) { m_fadeMs = ms; }
 
-    void writeProperties(QVariantMap& bag) const;
-    void readProperties(const QVariantMap& bag);
-
     QSize sizeHint() const override { return {m_imageWidth + 10, m_imageHeight + 10}; }
 
 signals:
@@ -134,9 +130,9 @@ signals:
     void Click(int MenuIndex);
     void ExpandMenu();
     void CollapseMenu();
-    void propertyChanged(const QString& name);
 
 protected:
+    const PropertyTable& properties() const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -166,29 +162,31 @@ private:
     bool listVisible() const;
     void ensureSurface(QPixmap& surface, const QSize& size) const;
 
+    // Stored properties; their defaults are in the property table.
     QColor m_backColor;
     QColor m_backColorMenu;
     QColor m_backColorSel;
-    QColor m_foreColorMenu = Qt::black;
-    QColor m_foreColorSel = Qt::black;
-    QColor m_foreColorMenu2 = Qt::black;
-    QColor m_foreColorSel2 = Qt::black;
-    QColor m_foreColorDisabled = Qt::black;
-    int m_imageWidth = 32;
-    int m_imageHeight = 32;
-    int m_startImage = 1;
-    int m_startImageMenu = 1;
-    int m_menuItemsCount = 1;
-    int m_subMenuPictureWidth = 0;
-    int m_subMenuWidth = 2700;
+    QColor m_foreColorMenu;
+    QColor m_foreColorSel;
+    QColor m_foreColorMenu2;
+    QColor m_foreColorSel2;
+    QColor m_foreColorDisabled;
+    int m_imageWidth{};
+    int m_imageHeight{};
+    int m_startImage{};
+    int m_startImageMenu{};
+    int m_menuItemsCount{};
+    int m_subMenuPictureWidth{};
+    int m_subMenuWidth{};
     QString m_caption;
     QString m_caption2;
-    int m_style = styleCombo;
-    int m_captionLeft = 0;
-    int m_captionTop = 0;
-    int m_caption2Left = 0;
-    int m_caption2Top = 0;
-    bool m_borderMenu = true;
+    int m_style{};
+    int m_captionLeft{};
+    int m_captionTop{};
+    int m_caption2Left{};
+    int m_caption2Top{};
+    bool m_borderMenu{};
+
     int m_stateButton = statoNormale;
     int m_menuSelected = 0;
     bool m_menuExpanded = false;

@@ -11,8 +11,11 @@
 
 #include <cmath>
 
-ToolTipControl::ToolTipControl(QWidget* parent) : QWidget(parent), m_backColor(Veneer::buttonFaceColor())
+ToolTipControl::ToolTipControl(QWidget* parent) : VeneerControl(parent)
 {
+    initProperties();
+    // A new tip starts unwrapped, though a bag without the value turns wrapping on.
+    m_wordwrap = false;
     setObjectName(QStringLiteral("ToolTipControl"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -225,41 +228,20 @@ void ToolTipControl::paintEvent(QPaintEvent*)
         p.drawPixmap(0, 0, m_surface);
 }
 
-void ToolTipControl::writeProperties(QVariantMap& bag) const
+const VeneerControl::PropertyTable& ToolTipControl::properties() const
 {
-    auto put = [&bag](const char* name, const QVariant& value, const QVariant& def) {
-        if (value != def)
-            bag.insert(QString::fromLatin1(name), value);
+    static const PropertyTable table{
+        stored("srcX", 0, &ToolTipControl::m_srcX),
+        stored("srcY", 0, &ToolTipControl::m_srcY),
+        stored("Text", QString(), &ToolTipControl::m_text),
+        stored("srcHdc", QPixmap(), &ToolTipControl::m_src),
+        stored("BackColor", Ambient::ButtonFace, &ToolTipControl::m_backColor),
+        stored("Appearance", int(baloon), &ToolTipControl::m_appearance),
+        stored("opacity", 64, &ToolTipControl::m_opacity),
+        stored("tooltipLeft", 0, &ToolTipControl::m_tooltipLeft),
+        stored("tooltipTop", 0, &ToolTipControl::m_tooltipTop),
+        stored("withAlarm", false, &ToolTipControl::m_withAlarm),
+        stored("wordwrap", true, &ToolTipControl::m_wordwrap),
     };
-    put("srcX", m_srcX, 0);
-    put("srcY", m_srcY, 0);
-    put("Text", m_text, QString());
-    if (!m_src.isNull())
-        bag.insert(QStringLiteral("srcHdc"), m_src);
-    put("BackColor", m_backColor, Veneer::buttonFaceColor());
-    put("Appearance", m_appearance, 0);
-    put("opacity", m_opacity, 64);
-    put("tooltipLeft", m_tooltipLeft, 0);
-    put("tooltipTop", m_tooltipTop, 0);
-    put("withAlarm", m_withAlarm, false);
-    put("wordwrap", m_wordwrap, true);
-}
-
-void ToolTipControl::readProperties(const QVariantMap& bag)
-{
-    auto get = [&bag](const char* name, const QVariant& def) {
-        return bag.value(QString::fromLatin1(name), def);
-    };
-    m_srcX = get("srcX", 0).toInt();
-    m_srcY = get("srcY", 0).toInt();
-    m_text = get("Text", QString()).toString();
-    m_src = get("srcHdc", QPixmap()).value<QPixmap>();
-    m_backColor = get("BackColor", Veneer::buttonFaceColor()).value<QColor>();
-    Hide();
-    m_appearance = get("Appearance", 0).toInt();
-    m_opacity = get("opacity", 64).toInt();
-    m_tooltipLeft = get("tooltipLeft", 0).toInt();
-    m_tooltipTop = get("tooltipTop", 0).toInt();
-    m_withAlarm = get("withAlarm", false).toBool();
-    m_wordwrap = get("wordwrap", true).toBool();
+    return table;
 }

@@ -5,8 +5,8 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
-#include <QWidget>
+
+#include "VeneerControl.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@
 // `withAlarm` it is a plain alarm clock instead: each tick raises Alarm.
 // `srcHdc` is the picture to blend; `srcX`, `srcY` the point of it under the tip's top-left
 // corner; `tooltipLeft`, `tooltipTop` the wanted place in the container, all in pixels.
-class VENEER_EXPORT ToolTipControl : public QWidget {
+class VENEER_EXPORT ToolTipControl : public VeneerControl {
     Q_OBJECT
     Q_PROPERTY(int srcX READ srcX WRITE setSrcX)
     Q_PROPERTY(int srcY READ srcY WRITE setSrcY)
@@ -87,35 +87,36 @@ public:
     // One tick of the timer.
     void onTimer();
 
-    void writeProperties(QVariantMap& bag) const;
-    void readProperties(const QVariantMap& bag);
-
 signals:
     void Alarm();
-    void propertyChanged(const QString& name);
     void errorRaised(int number, const QString& description);
 
 protected:
+    const PropertyTable& properties() const override;
+    // Reading the properties hides the tip.
+    void propertiesRead() override { Hide(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool refuseAtDesign();
     void applyTimer();
-    void changed(const char* name) { emit propertyChanged(QString::fromLatin1(name)); }
+    void changed(const char* name) { notifyChanged(name); }
 
-    int m_srcX = 0;
-    int m_srcY = 0;
+    // Stored properties; their defaults are in the property table.
+    int m_srcX{};
+    int m_srcY{};
     QString m_text;
     QPixmap m_src;
     QColor m_backColor;
+    int m_appearance{};
+    int m_opacity{};
+    int m_tooltipLeft{};
+    int m_tooltipTop{};
+    bool m_withAlarm{};
+    bool m_wordwrap{};
+
     int m_interval = 0;
     bool m_timerEnabled = false;
-    int m_appearance = baloon;
-    int m_opacity = 64;
-    int m_tooltipLeft = 0;
-    int m_tooltipTop = 0;
-    bool m_withAlarm = false;
-    bool m_wordwrap = false;
     bool m_designMode = false;
     bool m_shown = false;
     int m_lastError = 0;

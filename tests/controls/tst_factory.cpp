@@ -6,21 +6,19 @@
 #include "SplashControl.h"
 #include "ToolTipControl.h"
 #include "Veneer.h"
+#include "VeneerControl.h"
 
 #include <QTest>
 
 #include <memory>
 
 namespace {
-// The controls share the bag interface without a common base; reach it by type.
+// The stored controls share the bag interface through their base.
 template <typename F>
 bool withBag(QWidget* w, F f)
 {
-    if (auto* c = qobject_cast<FlatButton*>(w)) return f(c), true;
-    if (auto* c = qobject_cast<FlatGridControl*>(w)) return f(c), true;
-    if (auto* c = qobject_cast<FlatTabControl*>(w)) return f(c), true;
-    if (auto* c = qobject_cast<MenuButtonControl*>(w)) return f(c), true;
-    if (auto* c = qobject_cast<ToolTipControl*>(w)) return f(c), true;
+    if (auto* c = qobject_cast<VeneerControl*>(w))
+        return f(c), true;
     return false;
 }
 QVariantMap bagOf(QWidget* w)
@@ -133,6 +131,68 @@ private slots:
         for (auto it = changes.cbegin(); it != changes.cend(); ++it)
             QCOMPARE(copy->property(qPrintable(it.key())), w->property(qPrintable(it.key())));
         QCOMPARE(bagOf(copy.get()), bag);
+    }
+
+    // Reading a bag without entries gives every property the default its writer compares with.
+    void emptyBagReadsTheDefaultsTheWriterLeavesOut_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QVariantMap>("written");
+        QTest::newRow("button") << "Veneer.FlatButton" << QVariantMap{{"Enabled", true}}; // loads enabled
+        QTest::newRow("grid") << "Veneer.FlatGridControl" << QVariantMap{};
+        QTest::newRow("tab") << "Veneer.FlatTabControl" << QVariantMap{};
+        QTest::newRow("menu") << "Veneer.MenuButtonControl" << QVariantMap{};
+        QTest::newRow("tip") << "Veneer.ToolTipControl" << QVariantMap{};
+    }
+    void emptyBagReadsTheDefaultsTheWriterLeavesOut()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QVariantMap, written);
+        QWidget form;
+        std::unique_ptr<QWidget> w(Veneer::create(progId, &form));
+        auto* c = qobject_cast<VeneerControl*>(w.get());
+        QVERIFY(c);
+        c->readProperties({});
+        QCOMPARE(bagOf(w.get()), written);
+    }
+
+    void bagValuesTakeThePropertysType_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("int into short") << "Veneer.FlatButton" << "BorderStyle" << QVariant(1) << QVariant(1);
+        QTest::newRow("int into bool") << "Veneer.FlatButton" << "Fading" << QVariant(1) << QVariant(true);
+        QTest::newRow("text into int") << "Veneer.ToolTipControl" << "opacity" << QVariant("90") << QVariant(90);
+        QTest::newRow("name into colour") << "Veneer.FlatTabControl" << "ForeColor" << QVariant("#102030")
+                                          << QVariant(QColor(0x10, 0x20, 0x30));
+        QTest::newRow("menu count") << "Veneer.MenuButtonControl" << "menuItemsCount" << QVariant("3") << QVariant(3);
+    }
+    void bagValuesTakeThePropertysType()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, name);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        QWidget form;
+        std::unique_ptr<QWidget> w(Veneer::create(progId, &form));
+        // The bag keys of the menu count differ in case from the property's name.
+        const QString key = name == QLatin1String("menuItemsCount") ? QStringLiteral("MenuItemsCount") : name;
+        withBag(w.get(), [&](auto* c) { c->readProperties(QVariantMap{{key, stored}}); });
+        QVariant got = w->property(qPrintable(name));
+        QVERIFY(got.convert(expected.metaType()));
+        QCOMPARE(got, expected);
+    }
+
+    void menuCountFromTheBagSizesTheItems()
+    {
+        MenuButtonControl m;
+        m.readProperties(QVariantMap{{"MenuItemsCount", 3}});
+        m.setMenuLabels(3, QStringLiteral("Giacche"));
+        QCOMPARE(m.MenuLabels(3), QStringLiteral("Giacche"));
+        m.readProperties({});
+        QCOMPARE(m.MenuLabels(3), QString());
     }
 
     void buttonLoadsInTheNormalStateWithoutLoadingThePicture()

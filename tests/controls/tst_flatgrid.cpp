@@ -94,6 +94,51 @@ private slots:
         }
     }
 
+    // Columns 1..4 are 60, 0, 30, 80 wide and row 3 is hidden, so the cells start at x 2, 62, 62, 92
+    // and y 2, 22, 42, 42; a point on an edge lies in no cell.
+    void clickAndHoverFindTheSameCell_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("cell"); // "row.col", empty for none
+        QTest::newRow("corner") << QPoint(30, 10) << "1.1";
+        QTest::newRow("heading after hidden column") << QPoint(70, 10) << "1.3";
+        QTest::newRow("body wide column") << QPoint(130, 30) << "2.4";
+        QTest::newRow("row after hidden row") << QPoint(130, 50) << "4.4";
+        QTest::newRow("heading column") << QPoint(30, 50) << "4.1";
+        QTest::newRow("vertical edge") << QPoint(92, 30) << "";
+        QTest::newRow("horizontal edge") << QPoint(130, 22) << "";
+        QTest::newRow("margin") << QPoint(1, 30) << "";
+        QTest::newRow("past the last column") << QPoint(200, 30) << "";
+        QTest::newRow("below the last row") << QPoint(130, 90) << "";
+    }
+    void clickAndHoverFindTheSameCell()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, cell);
+        auto g = makeGrid(4, 4);
+        g->setBorderSize(0);
+        const int widths[] = {60, 0, 30, 80};
+        for (int c = 1; c <= 4; ++c)
+            g->setColWidth(c, widths[c - 1]);
+        g->setRowHeight(3, 0);
+        const QColor hot(0, 160, 0);
+        g->setBackColorSelected(hot);
+
+        QCOMPARE(g->Refresh(FlatGridControl::refreshClick, at.x(), at.y()), cell);
+
+        g->Refresh(FlatGridControl::refreshMouseMove, at.x(), at.y());
+        const QImage img = rendered(g.get());
+        const QList<QPair<QString, QPoint>> centres{
+            {"1.1", {32, 12}}, {"1.3", {77, 12}}, {"1.4", {132, 12}}, {"2.1", {32, 32}}, {"2.3", {77, 32}},
+            {"2.4", {132, 32}}, {"4.1", {32, 52}}, {"4.3", {77, 52}}, {"4.4", {132, 52}}};
+        QStringList lit;
+        for (const auto& [name, centre] : centres) {
+            if (near(pixelAt(img, centre.x(), centre.y()), hot))
+                lit << name;
+        }
+        QCOMPARE(lit, cell.isEmpty() ? QStringList() : QStringList{cell});
+    }
+
     void checkBoxTogglesOnlyWithAllowEdit()
     {
         auto g = makeGrid(3, 3);
