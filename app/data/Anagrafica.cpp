@@ -757,10 +757,12 @@ TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo)
     return t;
 }
 
-namespace {
+TaglieStampa::TaglieStampa(const Globali& g) : m_db(apriAnagrafica(g)) {}
+TaglieStampa::~TaglieStampa() = default;
 
-bool taglieStampa(Globali& g, Database* db, const QString& articolo, QString* messaggio)
+bool TaglieStampa::CaricaTaglieStampa(const Globali& g, const QString& articolo, QString* messaggio)
 {
+    Database* db = m_db ? &*m_db : nullptr;
     if (!db) {
         imposta(messaggio, g.testo(QStringLiteral("Errore connessione database "), QStringLiteral("Connection database error ")));
         return false;
@@ -778,34 +780,18 @@ bool taglieStampa(Globali& g, Database* db, const QString& articolo, QString* me
         return false;
     }
     const QString tipo = taglie.text(QStringLiteral("tipotag"));
-    if (tipo == g.gTipoTaglia)
+    if (tipo == gTipoTaglia)
         return false; // the names already loaded are this size type's
-    g.gTipoTaglia = tipo;
-    g.gTaglieStampa = QStringList();
+    gTipoTaglia = tipo;
+    gTaglieStampa = QStringList();
     for (int i = 0; i < 16; ++i)
-        g.gTaglieStampa << QString();
+        gTaglieStampa << QString();
     for (int k = 1; k <= 13; ++k) {
         const int ordinal = k + 2;
         if (ordinal < taglie.fieldCount())
-            g.gTaglieStampa[k - 1] = taglie.text(ordinal).trimmed();
+            gTaglieStampa[k - 1] = taglie.text(ordinal).trimmed();
     }
     return true;
-}
-
-} // namespace
-
-bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
-{
-    std::optional<Database> db = apriAnagrafica(g);
-    return taglieStampa(g, db ? &*db : nullptr, articolo, messaggio);
-}
-
-TaglieStampa::TaglieStampa(const Globali& g) : m_db(apriAnagrafica(g)) {}
-TaglieStampa::~TaglieStampa() = default;
-
-bool TaglieStampa::CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio)
-{
-    return taglieStampa(g, m_db ? &*m_db : nullptr, articolo, messaggio);
 }
 
 QString MostraTaglie(const Globali& g, const QString& articolo)

@@ -97,16 +97,19 @@ TaglieArticolo CaricaTaglie(Globali& g, const QString& articolo);
 // or unknown, bars none: the row checks report it in their own words.
 std::array<bool, 20> taglieOrdinabili(Globali& g, const QString& articolo);
 
-// Size names for the printed order (13 of them, in g.gTaglieStampa, 16 entries). True only when the
-// article's size type differs from the cached g.gTipoTaglia.
-bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio = nullptr);
-// The same over one connection kept open for many articles (the printed order asks row by row).
+// Size names for one printed order, over one connection kept open for all its rows (the print
+// asks row by row). A print starts with none cached, so its first row starts a size group.
 class TaglieStampa
 {
 public:
     explicit TaglieStampa(const Globali& g);
     ~TaglieStampa();
-    bool CaricaTaglieStampa(Globali& g, const QString& articolo, QString* messaggio = nullptr);
+    // Loads the size names of the article's size type (13 of them, in gTaglieStampa, 16 entries).
+    // True only when that type differs from the cached gTipoTaglia.
+    bool CaricaTaglieStampa(const Globali& g, const QString& articolo, QString* messaggio = nullptr);
+
+    QString gTipoTaglia;
+    QStringList gTaglieStampa;
 
 private:
     std::optional<Database> m_db;

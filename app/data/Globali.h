@@ -51,22 +51,8 @@ struct Globali
     QStringList gZoomCampi;
     bool gOrdineAsc = false;
 
-    // Sizes of the current article: the first size index and, for printing, the cached size type.
+    // Sizes of the current article: the first size index.
     int gPrimaTaglia = 0;
-    QString gTipoTaglia;
-    QStringList gTaglieStampa;
-
-    // Colour repeat: the source row and the colours ticked in the lookup.
-    bool gModoColori = false;
-    QString gArticoloSorgente;
-    QString gColoreSorgente;
-    QString gDescArticoloSorgente;
-    QString gPrezzoSorgente;
-    QString gTotaleSorgente;
-    std::array<QString, 20> gQuantitaSorgente;
-    QVector<std::pair<QString, QString>> gColoriScelti;
-    // Delivery date of the order header ("dd/mm/yyyy"), given to every repeated row.
-    QString gDataConsegnaSorgente;
 
     // The Italian or the English text, by the language in force.
     QString testo(const QString& italiano, const QString& english) const

@@ -1,4 +1,5 @@
 #include "data/RigheOrdine.h"
+#include "data/RipetiColori.h"
 
 #include "data/Database.h"
 #include "data/Formati.h"
@@ -92,13 +93,13 @@ QVector<std::pair<QString, QVariant>> campiDuplicato(const RigaOrdine& riga)
     return campi;
 }
 
-void ImpostaSorgenteColori(Globali& g, const RigaOrdine& riga)
+void ImpostaSorgenteColori(RichiestaColori& r, const RigaOrdine& riga)
 {
-    g.gArticoloSorgente = riga.articolo;
-    g.gColoreSorgente = riga.colore;
-    g.gDescArticoloSorgente = riga.descArticolo;
-    g.gPrezzoSorgente = riga.prezzo;
-    g.gTotaleSorgente = riga.totale;
-    g.gQuantitaSorgente = riga.quantita;
+    r.gArticoloSorgente = riga.articolo;
+    r.gColoreSorgente = riga.colore;
+    r.gDescArticoloSorgente = riga.descArticolo;
+    r.gPrezzoSorgente = riga.prezzo;
+    r.gTotaleSorgente = riga.totale;
+    r.gQuantitaSorgente = riga.quantita;
 }
 

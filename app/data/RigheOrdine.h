@@ -9,6 +9,8 @@
 #include <array>
 #include <utility>
 
+struct RichiestaColori;
+
 // The row commands of the rows grid (copy from the row above, duplicate, colour repeat, delete) on
 // the working copy `Temp_ordnetc`. No widgets here: the grid hands over the rows it shows and
 // puts back what comes out.
@@ -59,8 +61,8 @@ PassoCopia CopiaSotto(const RigaOrdine& corrente, const RigaOrdine& sopra);
 // them from the order.
 QVector<std::pair<QString, QVariant>> campiDuplicato(const RigaOrdine& riga);
 
-// F9: the source row for the colour-repeat lookup (g.gArticoloSorgente and the others).
-void ImpostaSorgenteColori(Globali& g, const RigaOrdine& riga);
+// F9: the source row for the colour-repeat lookup (r.gArticoloSorgente and the others).
+void ImpostaSorgenteColori(RichiestaColori& r, const RigaOrdine& riga);
 
 // The order of the working copy's rows wherever they are read in sequence (the grid, the check,
 // the summary, the save): the order they were added in. A stored order being changed is copied in

@@ -7,16 +7,16 @@
 #include <QDate>
 #include <QVariantList>
 
-EsitoRipetiColori RipetiColori(const Globali& g, bool copiaQuantita)
+EsitoRipetiColori RipetiColori(const Globali& g, const RichiestaColori& r, bool copiaQuantita)
 {
     EsitoRipetiColori esito;
-    if (g.gColoriScelti.isEmpty())
+    if (r.gColoriScelti.isEmpty())
         return esito;
 
     // An empty or unreadable date gives no day number rather than the day zero of the calendar.
-    const QDate data = QDate::fromString(g.gDataConsegnaSorgente.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate data = QDate::fromString(r.gDataConsegnaSorgente.trimmed(), QStringLiteral("dd/MM/yyyy"));
     const QString consegna = data.isValid() ? DataANumero(data) : QString();
-    const double prezzo = leggiNumero(g.gPrezzoSorgente);
+    const double prezzo = leggiNumero(r.gPrezzoSorgente);
 
     QString sql = QStringLiteral("INSERT INTO Temp_ordnetc (NETC_ARTICOLO, DESC_ART, NETC_COLORE, DESC_Col");
     for (int k = 1; k <= 20; ++k)
@@ -30,13 +30,13 @@ EsitoRipetiColori RipetiColori(const Globali& g, bool copiaQuantita)
         Database db(g.fileOrdini(), Database::Mode::ReadWrite);
         Database::Transaction tx(db);
         Statement ins = db.prepare(sql);
-        for (const auto& [codice, descrizione] : g.gColoriScelti) {
+        for (const auto& [codice, descrizione] : r.gColoriScelti) {
             QVariantList v;
             v.reserve(27);
-            v << g.gArticoloSorgente << g.gDescArticoloSorgente << codice << descrizione;
+            v << r.gArticoloSorgente << r.gDescArticoloSorgente << codice << descrizione;
             for (int k = 0; k < 20; ++k)
-                v << (copiaQuantita ? g.gQuantitaSorgente[k] : QString(QLatin1String("")));
-            v << (copiaQuantita ? g.gTotaleSorgente : QStringLiteral("0"));
+                v << (copiaQuantita ? r.gQuantitaSorgente[k] : QString(QLatin1String("")));
+            v << (copiaQuantita ? r.gTotaleSorgente : QStringLiteral("0"));
             v << prezzo << consegna;
             ins.execute(v);
             ++esito.righe;

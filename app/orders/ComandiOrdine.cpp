@@ -339,7 +339,8 @@ void ComandiOrdine::colori()
     const int riferimento = gr->rigaCorrente() - 1;
     gr->vaiA(riferimento, std::max(0, gr->colonnaCorrente()));
     const RigaOrdine riga = rigaDaGriglia(riferimento);
-    ImpostaSorgenteColori(m_g, riga);
+    RichiestaColori richiesta;
+    ImpostaSorgenteColori(richiesta, riga);
     if (!riga.completa()) {
         avviso(messaggioRigaIncompleta(m_g, ComandoRiga::Colori), MessageBox::Information);
         return;
@@ -347,11 +348,9 @@ void ComandiOrdine::colori()
     // The dialog adds rows to the working copy: what is typed goes there first.
     if (!m_corpo->salvaRigheInSospeso())
         return;
-    m_g.gDataConsegnaSorgente = m_ordine->testata()->txtDataConsegna->text();
-    m_g.gModoColori = true;
+    richiesta.gDataConsegnaSorgente = m_ordine->testata()->txtDataConsegna->text();
     frmZoom::scegli(m_g, m_corpo, QStringLiteral("colore"), QStringLiteral("   Colori"), QStringLiteral("Colors"), 9025,
-                    6000, frmZoom::Modo::RipetiColori, riga.articolo.trimmed());
-    m_g.gModoColori = false;
+                    6000, frmZoom::Modo::RipetiColori, riga.articolo.trimmed(), &richiesta);
     rileggiRighe();
     gr->vaiA(m_corpo->Data1().recordCount() - 1, 19);
     gr->setFocus(Qt::OtherFocusReason);

@@ -242,7 +242,6 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
     // 5. Summed wide: the rows' bounds keep both totals exact.
     qint64 totaleQuantita = 0;
     double totaleImporto = 0;
-    g.gTipoTaglia.clear();
     vsp.setNomeCarattere(QStringLiteral("arial"));
 
     // 6. Order data.
@@ -315,7 +314,7 @@ std::unique_ptr<DocumentoStampa> costruisciStampaOrdine(Globali& g, const Testat
             QString messaggio;
             if (taglie.CaricaTaglieStampa(g, articolo, &messaggio)) {
                 for (int c = 1; c <= 19; ++c) {
-                    const QString etichetta = c >= 5 && c <= 17 ? g.gTaglieStampa.value(c - 5) : QString();
+                    const QString etichetta = c >= 5 && c <= 17 ? taglie.gTaglieStampa.value(c - 5) : QString();
                     scriviCella(t, r, c, etichetta, 6, true, AllineamentoNumero);
                 }
                 ++r;

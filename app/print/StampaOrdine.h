@@ -42,7 +42,7 @@ QString testoPiedeOrdine();
 
 // The printed order: letterhead ("ditta.rtf"), order data, customer block, the saved rows of the
 // order in size groups, totals, notes, the footer, the conditions page ("condizioni.rtf") and
-// "Page p of n" on every page. Uses and changes g.gTipoTaglia and g.gTaglieStampa.
+// "Page p of n" on every page.
 // `avvisi` gets what the agent should be told, each text once, in the language in force where the
 // message has one (a missing, unreadable or oversized rich-text file is told in both languages).
 // No document when the rows cannot be read or hold a value no order can (an order printed without

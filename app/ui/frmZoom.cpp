@@ -166,24 +166,22 @@ void frmZoom::done(int result)
 
 bool frmZoom::scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt,
                      const QString& titoloEn, int larghezzaTwips, int altezzaTwips, Modo modo,
-                     const QString& articolo)
+                     const QString& articolo, RichiestaColori* colori)
 {
     frmZoom dlg(g, opener);
-    dlg.prepara(kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips, modo, articolo);
+    dlg.prepara(kind, titoloIt, titoloEn, larghezzaTwips, altezzaTwips, modo, articolo, colori);
     return dlg.esegui();
 }
 
 void frmZoom::prepara(const QString& kind, const QString& titoloIt, const QString& titoloEn, int larghezzaTwips,
-                      int altezzaTwips, Modo modo, const QString& articolo)
+                      int altezzaTwips, Modo modo, const QString& articolo, RichiestaColori* colori)
 {
-    m_modoColoriPrima = g.gModoColori;
-    m_modo = g.gModoColori ? Modo::RipetiColori : modo;
-    if (m_modo == Modo::RipetiColori)
-        g.gModoColori = true;
+    m_modo = modo;
+    m_colori = colori ? colori : &m_senzaRiga;
     m_tipo = kind.trimmed().toLower();
     m_articolo = articolo;
     if (m_articolo.trimmed().isEmpty() && m_modo == Modo::RipetiColori)
-        m_articolo = g.gArticoloSorgente;
+        m_articolo = m_colori->gArticoloSorgente;
     m_articolo = m_articolo.trimmed();
 
     ui->lblTestata->setText(titoloIt);
@@ -275,7 +273,6 @@ bool frmZoom::esegui()
     m_confermato = false;
     exec();
     Timer1->stop();
-    g.gModoColori = m_modoColoriPrima;
     return m_confermato;
 }
 
@@ -361,7 +358,7 @@ void frmZoom::RiempiGrigliaZoom(int column)
     grid->fitColumns(g.gZoomLarghezze, larghezza);
 
     if (coloriRipetuti()) {
-        const QString sorgente = g.gColoreSorgente.trimmed().toUpper();
+        const QString sorgente = m_colori->gColoreSorgente.trimmed().toUpper();
         for (int i = 1; i <= n; ++i)
             if (grid->textMatrix(i, 0).trimmed().toUpper() == sorgente)
                 grid->setRowBackColor(i, coloreSorgente);
@@ -690,13 +687,13 @@ void frmZoom::conferma()
 void frmZoom::ripetiColori()
 {
     FlexGrid* grid = ui->flxGridZoom;
-    g.gColoriScelti.clear();
+    m_colori->gColoriScelti.clear();
     for (int i = 1; i < grid->rows(); ++i)
         if (grid->cellBackColor(i, 0) == coloreEvidenziato)
-            g.gColoriScelti.append({grid->textMatrix(i, 0).trimmed(), grid->textMatrix(i, 1).trimmed()});
-    if (g.gColoriScelti.isEmpty())
+            m_colori->gColoriScelti.append({grid->textMatrix(i, 0).trimmed(), grid->textMatrix(i, 1).trimmed()});
+    if (m_colori->gColoriScelti.isEmpty())
         return;
-    const EsitoRipetiColori esito = RipetiColori(g, ui->Option1->isChecked());
+    const EsitoRipetiColori esito = RipetiColori(g, *m_colori, ui->Option1->isChecked());
     if (!esito.ok) {
         MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), esito.messaggio);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RipetiColori.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
@@ -37,17 +39,20 @@ public:
     // Opens modally over `opener` for a kind, window size in twips; true when the agent confirmed
     // a choice, which is then in g.gValoreZoom (code) and g.gDescrizioneZoom (description). The
     // opener puts them in its own fields and globals. For an article the sizes have been checked
-    // (CaricaTaglie) before the dialog closed. In colour repeat, true when confirmed: the rows
-    // for g.gColoriScelti are then in the working copy. Messages are shown by the dialog.
+    // (CaricaTaglie) before the dialog closed. In colour repeat (`colori` the row repeated), true
+    // when confirmed: the rows for colori->gColoriScelti are then in the working copy. Messages are
+    // shown by the dialog.
     static bool scegli(Globali& g, QWidget* opener, const QString& kind, const QString& titoloIt,
                        const QString& titoloEn, int larghezzaTwips, int altezzaTwips,
-                       Modo modo = Modo::Ricerca, const QString& articolo = QString());
+                       Modo modo = Modo::Ricerca, const QString& articolo = QString(),
+                       RichiestaColori* colori = nullptr);
 
     // The same in steps, for an opener that adds to the dialog before showing it (the colour
     // consultation fills Label2 with the price and sizes). `prepara` sets the headings, the size,
     // the layout and the list; `esegui` shows it modally, centred on the parent.
     void prepara(const QString& kind, const QString& titoloIt, const QString& titoloEn, int larghezzaTwips,
-                 int altezzaTwips, Modo modo = Modo::Ricerca, const QString& articolo = QString());
+                 int altezzaTwips, Modo modo = Modo::Ricerca, const QString& articolo = QString(),
+                 RichiestaColori* colori = nullptr);
     void mostraDidascalia(const QString& testo); // Label2, under the list
     bool esegui();
 
@@ -105,7 +110,9 @@ private:
     int m_colonna = 0;
     bool m_grigliaFocus = false;
     bool m_confermato = false;
-    bool m_modoColoriPrima = false;
+    // The colour repeat being answered; one of its own when opened without a row to repeat.
+    RichiestaColori m_senzaRiga;
+    RichiestaColori* m_colori = &m_senzaRiga;
     bool m_didascalia = false;
     int m_larghezzaTwips = 9025;
     int m_altezzaTwips = 6000;

@@ -517,25 +517,26 @@ private slots:
     void taglieStampaInCache()
     {
         QString msg;
-        QVERIFY(CaricaTaglieStampa(g, QStringLiteral("ART1"), &msg));
-        QCOMPARE(g.gTipoTaglia, QStringLiteral("LET"));
-        QCOMPARE(g.gTaglieStampa.size(), 16);
-        QCOMPARE(g.gTaglieStampa.mid(0, 7), (QStringList{"XS", "S", "M", "L", "XL", "XXL", ""}));
+        TaglieStampa taglie(g);
+        QVERIFY(taglie.CaricaTaglieStampa(g, QStringLiteral("ART1"), &msg));
+        QCOMPARE(taglie.gTipoTaglia, QStringLiteral("LET"));
+        QCOMPARE(taglie.gTaglieStampa.size(), 16);
+        QCOMPARE(taglie.gTaglieStampa.mid(0, 7), (QStringList{"XS", "S", "M", "L", "XL", "XXL", ""}));
         // Same size type: the names stay as they are.
-        g.gTaglieStampa[0] = QStringLiteral("sentinel");
-        QVERIFY(!CaricaTaglieStampa(g, QStringLiteral("ART4"), &msg));
-        QCOMPARE(g.gTaglieStampa[0], QStringLiteral("sentinel"));
+        taglie.gTaglieStampa[0] = QStringLiteral("sentinel");
+        QVERIFY(!taglie.CaricaTaglieStampa(g, QStringLiteral("ART4"), &msg));
+        QCOMPARE(taglie.gTaglieStampa[0], QStringLiteral("sentinel"));
         QVERIFY(msg.isEmpty());
         // Another size type reloads; only 13 sizes are printed.
-        QVERIFY(CaricaTaglieStampa(g, QStringLiteral("ART2"), &msg));
-        QCOMPARE(g.gTaglieStampa[0], QStringLiteral("38"));
-        QCOMPARE(g.gTaglieStampa[12], QString());
-        QCOMPARE(g.gTaglieStampa[13], QString()); // size 14 exists but is not printed
-        QVERIFY(CaricaTaglieStampa(g, QStringLiteral("ART6"), &msg));
-        QCOMPARE(g.gTaglieStampa[1], QStringLiteral("S"));
-        QVERIFY(!CaricaTaglieStampa(g, QStringLiteral("NONCE"), &msg));
+        QVERIFY(taglie.CaricaTaglieStampa(g, QStringLiteral("ART2"), &msg));
+        QCOMPARE(taglie.gTaglieStampa[0], QStringLiteral("38"));
+        QCOMPARE(taglie.gTaglieStampa[12], QString());
+        QCOMPARE(taglie.gTaglieStampa[13], QString()); // size 14 exists but is not printed
+        QVERIFY(taglie.CaricaTaglieStampa(g, QStringLiteral("ART6"), &msg));
+        QCOMPARE(taglie.gTaglieStampa[1], QStringLiteral("S"));
+        QVERIFY(!taglie.CaricaTaglieStampa(g, QStringLiteral("NONCE"), &msg));
         QCOMPARE(msg, QStringLiteral("Nessuna taglia per l'articolo selezionato!"));
-        QCOMPARE(g.gTipoTaglia, QStringLiteral("BUC"));
+        QCOMPARE(taglie.gTipoTaglia, QStringLiteral("BUC"));
     }
 
     void mostraTaglie_data()

@@ -485,7 +485,6 @@ private slots:
         tasto(Qt::Key_F9);
         b.diNuovoAttiva();
         QVERIFY2(messaggi().isEmpty(), qPrintable(messaggi().join('\n')));
-        QVERIFY(!b.c.g.gModoColori);
         QCOMPARE(b.righeDati(), 4);
         QCOMPARE(b.griglia->rigaCorrente(), 3);
         QCOMPARE(b.griglia->colonnaCorrente(), 19);

@@ -7,6 +7,7 @@
 #include "data/Ordini.h"
 #include "data/RegistraOrdine.h"
 #include "data/RigheOrdine.h"
+#include "data/RipetiColori.h"
 
 #include "RegistraFixture.h"
 
@@ -775,14 +776,15 @@ private slots:
     void sorgenteColori()
     {
         Cartella c;
-        ImpostaSorgenteColori(c.g, rigaRiferimento());
-        QCOMPARE(c.g.gArticoloSorgente, QStringLiteral("AB120"));
-        QCOMPARE(c.g.gColoreSorgente, QStringLiteral("002"));
-        QCOMPARE(c.g.gDescArticoloSorgente, QStringLiteral("Giacca lana"));
-        QCOMPARE(c.g.gPrezzoSorgente, QStringLiteral("10.5"));
-        QCOMPARE(c.g.gTotaleSorgente, QStringLiteral(" 7 "));
-        QCOMPARE(c.g.gQuantitaSorgente[2], QStringLiteral("4"));
-        QVERIFY(c.g.gQuantitaSorgente[1].isEmpty());
+        RichiestaColori r;
+        ImpostaSorgenteColori(r, rigaRiferimento());
+        QCOMPARE(r.gArticoloSorgente, QStringLiteral("AB120"));
+        QCOMPARE(r.gColoreSorgente, QStringLiteral("002"));
+        QCOMPARE(r.gDescArticoloSorgente, QStringLiteral("Giacca lana"));
+        QCOMPARE(r.gPrezzoSorgente, QStringLiteral("10.5"));
+        QCOMPARE(r.gTotaleSorgente, QStringLiteral(" 7 "));
+        QCOMPARE(r.gQuantitaSorgente[2], QStringLiteral("4"));
+        QVERIFY(r.gQuantitaSorgente[1].isEmpty());
     }
 };
 

@@ -131,7 +131,6 @@ void TestStampaOrdine::sessantaRigheInGruppiDiTaglie()
     const auto t = caricaTestataStampa(c.g, QStringLiteral("000007"));
     QVERIFY(t);
     QStringList avvisi;
-    c.g.gTipoTaglia = QStringLiteral("T1"); // printing starts a size group whatever was cached
     const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
     QVERIFY2(avvisi.isEmpty(), qPrintable(avvisi.join('\n')));
 
@@ -194,8 +193,6 @@ void TestStampaOrdine::sessantaRigheInGruppiDiTaglie()
     QVERIFY(trova(*doc, QStringLiteral("19,698.00")));
     QVERIFY(trova(*doc, QStringLiteral("Note Ordine")));
     QVERIFY(trova(*doc, QStringLiteral("          Nota di prova")));
-    // The gTipoTaglia cache holds the last group's type afterwards.
-    QCOMPARE(c.g.gTipoTaglia, QStringLiteral("T1"));
 }
 
 void TestStampaOrdine::datiOrdineEClienteInInglese()

@@ -34,11 +34,11 @@ struct Aperto
 };
 
 Aperto apri(Globali& g, const QString& kind, const QString& it, const QString& en, Modo modo = Modo::Ricerca,
-            const QString& articolo = QString(), int w = 9025, int h = 6000)
+            const QString& articolo = QString(), int w = 9025, int h = 6000, RichiestaColori* colori = nullptr)
 {
     Aperto a;
     a.dlg = std::make_unique<frmZoom>(g);
-    a.dlg->prepara(kind, it, en, w, h, modo, articolo);
+    a.dlg->prepara(kind, it, en, w, h, modo, articolo, colori);
     a.dlg->show();
     a.dlg->activateWindow();
     if (!QTest::qWaitForWindowActive(a.dlg.get()))
@@ -49,6 +49,13 @@ Aperto apri(Globali& g, const QString& kind, const QString& it, const QString& e
     if (!QTest::qWaitFor([&] { return a.grid->hasFocus(); }))
         qWarning("lookup grid without focus");
     return a;
+}
+
+// The colour repeat of `r`'s row.
+Aperto apriColori(Globali& g, RichiestaColori& r)
+{
+    return apri(g, QStringLiteral("colore"), QStringLiteral("   Colori"), QStringLiteral("Colors"), Modo::RipetiColori,
+                QString(), 9025, 6000, &r);
 }
 
 Aperto apriClienti(Globali& g, Modo modo = Modo::Ricerca)
@@ -628,10 +635,9 @@ private slots:
         QFETCH(QString, data);
         QFETCH(QString, giorno);
         Cartella c;
-        preparaSorgente(c.g);
-        c.g.gDataConsegnaSorgente = data;
-        Aperto a = apri(c.g, QStringLiteral("colore"), QStringLiteral("   Colori"), QStringLiteral("Colors"),
-                        Modo::RipetiColori);
+        RichiestaColori r = sorgente();
+        r.gDataConsegnaSorgente = data;
+        Aperto a = apriColori(c.g, r);
         auto* opt1 = a.dlg->findChild<QRadioButton*>(QStringLiteral("Option1"));
         auto* opt2 = a.dlg->findChild<QRadioButton*>(QStringLiteral("Option2"));
         QVERIFY(opt1->isVisible() && opt1->isChecked() && opt2->isVisible());
@@ -671,7 +677,7 @@ private slots:
         QVERIFY(a.dlg->confermato());
         QVERIFY(MessageBox::history().isEmpty());
 
-        QCOMPARE(c.g.gColoriScelti.size(), 2);
+        QCOMPARE(r.gColoriScelti.size(), 2);
         Database db(c.g.fileOrdini());
         Recordset rs = db.query(QStringLiteral("SELECT * FROM Temp_ordnetc ORDER BY rowid"));
         QCOMPARE(rs.recordCount(), 2);
@@ -686,7 +692,7 @@ private slots:
             for (int k = 1; k <= 20; ++k) {
                 const QVariant q = rs.value(QStringLiteral("NETC_QTATAGLIE%1").arg(k));
                 QVERIFY(!q.isNull()); // empty text, never null
-                QCOMPARE(q.toString(), copia ? c.g.gQuantitaSorgente[k - 1] : QString());
+                QCOMPARE(q.toString(), copia ? r.gQuantitaSorgente[k - 1] : QString());
             }
         }
         // Top to bottom as the list shows them.
@@ -699,31 +705,29 @@ private slots:
     void ripetiColoriSenzaSceltaNonAggiunge()
     {
         Cartella c;
-        preparaSorgente(c.g);
+        RichiestaColori r = sorgente();
         quandoAperto<frmZoom>([](frmZoom* d) {
             QVERIFY(d->modo() == Modo::RipetiColori);
             QTest::keyClick(d->findChild<FlexGrid*>(QStringLiteral("flxGridZoom")), Qt::Key_Return);
             QTRY_VERIFY(!d->isVisible());
         });
         QVERIFY(!frmZoom::scegli(c.g, nullptr, QStringLiteral("colore"), QStringLiteral("   Colori"),
-                                 QStringLiteral("Colors"), 9025, 6000, Modo::RipetiColori));
+                                 QStringLiteral("Colors"), 9025, 6000, Modo::RipetiColori, QString(), &r));
         QCOMPARE(Database(c.g.fileOrdini()).scalar(QStringLiteral("SELECT COUNT(*) FROM Temp_ordnetc")).toInt(), 0);
-        QVERIFY(c.g.gColoriScelti.isEmpty());
-        QVERIFY(!c.g.gModoColori); // the mode ends with the dialog
+        QVERIFY(r.gColoriScelti.isEmpty());
     }
 
     void ripetiColoriTuttoONiente()
     {
         Cartella c;
-        preparaSorgente(c.g);
+        RichiestaColori r = sorgente();
         {
             // The second row is refused: the first must not stay behind.
             Database db(c.g.fileOrdini());
             db.execute(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON Temp_ordnetc WHEN NEW.NETC_COLORE = '003'"
                                       " BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
         }
-        Aperto a = apri(c.g, QStringLiteral("colore"), QStringLiteral("   Colori"), QStringLiteral("Colors"),
-                        Modo::RipetiColori);
+        Aperto a = apriColori(c.g, r);
         clicRiga(a.grid, rigaDi(a.grid, QStringLiteral("001")));
         clicRiga(a.grid, rigaDi(a.grid, QStringLiteral("003")));
         QTest::keyClick(a.grid, Qt::Key_Return);
@@ -755,9 +759,8 @@ private slots:
             clicRiga(a.grid, 3, 1);
             QVERIFY(a.dlg->grab().save(cartellaSchermate() + QStringLiteral("/zoom_clienti_") + suffisso + QStringLiteral(".png")));
         }
-        preparaSorgente(c.g);
-        Aperto b = apri(c.g, QStringLiteral("colore"), QStringLiteral("   Colori"), QStringLiteral("Colors"),
-                        Modo::RipetiColori);
+        RichiestaColori r = sorgente();
+        Aperto b = apriColori(c.g, r);
         QCOMPARE(b.dlg->findChild<QRadioButton*>(QStringLiteral("Option2"))->text(),
                  lingua == QLatin1String("IN") ? QStringLiteral("Don't copy quantity")
                                                : QStringLiteral("NON copiare quantità taglie"));
@@ -766,16 +769,18 @@ private slots:
     }
 
 private:
-    static void preparaSorgente(Globali& g)
+    static RichiestaColori sorgente()
     {
-        g.gArticoloSorgente = QStringLiteral("AB120");
-        g.gColoreSorgente = QStringLiteral(" 002 ");
-        g.gDescArticoloSorgente = QStringLiteral("Giacca lana");
-        g.gPrezzoSorgente = QStringLiteral("120.50");
-        g.gTotaleSorgente = QStringLiteral("60");
+        RichiestaColori r;
+        r.gArticoloSorgente = QStringLiteral("AB120");
+        r.gColoreSorgente = QStringLiteral(" 002 ");
+        r.gDescArticoloSorgente = QStringLiteral("Giacca lana");
+        r.gPrezzoSorgente = QStringLiteral("120.50");
+        r.gTotaleSorgente = QStringLiteral("60");
         for (int k = 0; k < 20; ++k)
-            g.gQuantitaSorgente[k] = k < 3 ? QString::number((k + 1) * 10) : QString();
-        g.gDataConsegnaSorgente = QStringLiteral("15/01/2027");
+            r.gQuantitaSorgente[k] = k < 3 ? QString::number((k + 1) * 10) : QString();
+        r.gDataConsegnaSorgente = QStringLiteral("15/01/2027");
+        return r;
     }
 };
 
