@@ -335,7 +335,7 @@ private slots:
         IstanzaUnica prima(a.g.dataDir);
         QVERIFY(prima.acquisisci());
         IstanzaUnica seconda(a.g.dataDir);
-        frmSplash splash(a.g, seconda);
+        frmSplash splash(a.g, a.finestre.get(), seconda);
         QVERIFY(!splash.avvia());
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().first().title, QStringLiteral("Attenzione."));
@@ -366,7 +366,7 @@ private slots:
         else
             QVERIFY(QDir().mkdir(a.g.dataDir + QStringLiteral("/ordivo.lock")));
         IstanzaUnica istanza(a.g.dataDir);
-        frmSplash splash(a.g, istanza);
+        frmSplash splash(a.g, a.finestre.get(), istanza);
         const bool avviato = splash.avvia();
         QFile::setPermissions(a.g.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!avviato);
@@ -401,7 +401,7 @@ private slots:
             f.write(contenuto);
         }
         IstanzaUnica istanza(a.g.dataDir);
-        frmSplash splash(a.g, istanza);
+        frmSplash splash(a.g, a.finestre.get(), istanza);
         splash.setTempi(0, 0, false);
         QVERIFY(!splash.avvia());
         QCOMPARE(MessageBox::history().size(), 1);
@@ -426,7 +426,7 @@ private slots:
         else
             QVERIFY(QFile::setPermissions(a.g.fileOrdini(), QFileDevice::ReadOwner));
         IstanzaUnica istanza(a.g.dataDir);
-        frmSplash splash(a.g, istanza);
+        frmSplash splash(a.g, a.finestre.get(), istanza);
         splash.setTempi(0, 0, false);
         QVERIFY(splash.avvia());
         QCOMPARE(MessageBox::history().size(), 1);
@@ -443,7 +443,7 @@ private slots:
         Ambiente a;
         a.configurata();
         IstanzaUnica istanza(a.g.dataDir);
-        frmSplash splash(a.g, istanza);
+        frmSplash splash(a.g, a.finestre.get(), istanza);
         splash.setTempi(0, 0, true);
         QVERIFY(splash.avvia());
         splash.show();
@@ -457,7 +457,7 @@ private slots:
     {
         Ambiente a;
         IstanzaUnica istanza(a.g.dataDir);
-        frmSplash splash(a.g, istanza);
+        frmSplash splash(a.g, a.finestre.get(), istanza);
         splash.setTempi(0, 0, false);
         QVERIFY(splash.avvia());
         QTRY_VERIFY(splash.finito());
