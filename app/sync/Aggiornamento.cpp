@@ -2,7 +2,7 @@
 
 #include "data/FileUtil.h"
 #include "data/Formati.h"
-#include "ui/Lingua.h"
+#include "data/Titolo.h"
 #include "sync/CFTP.h"
 #include "sync/CFile.h"
 #include "sync/FtpSession.h"
@@ -67,22 +67,16 @@ bool richiestaHttp(const QByteArray& url, int timeoutSeconds, const std::atomic<
 } // namespace
 
 Aggiornamento::Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
-                             OpzioniAggiornamento opzioni, QObject* parent)
+                             OpzioniAggiornamento opzioni, SegnalazioniSync& segnalazioni, QObject* parent)
     : QObject(parent),
       m_dataDir(std::move(dataDir)),
       m_ditta(std::move(ditta)),
       m_inglese(inglese),
       m_server(std::move(server)),
       m_opzioni(std::move(opzioni)),
-      m_cab(m_dataDir, m_inglese)
+      m_segnalazioni(segnalazioni),
+      m_cab(m_dataDir, m_inglese, m_segnalazioni)
 {
-    m_cab.log = [this](const QString& riga) { emit log(riga); };
-    m_cab.avviso = [this](MessageBox::Icon icon, const QString& title, const QString& text) {
-        if (avviso)
-            avviso(icon, title, text);
-        else
-            MessageBox::inform(nullptr, icon, title, text);
-    };
 }
 
 Aggiornamento::~Aggiornamento()
@@ -90,7 +84,7 @@ Aggiornamento::~Aggiornamento()
     MWinInet::setInterrompiConnessione({});
 }
 
-void Aggiornamento::scrivi(const QString& italiano, const QString& english) { emit log(m_inglese ? english : italiano); }
+void Aggiornamento::scrivi(const QString& italiano, const QString& english) { m_segnalazioni.riga(m_inglese ? english : italiano); }
 
 bool Aggiornamento::esegui()
 {
@@ -101,6 +95,8 @@ bool Aggiornamento::esegui()
     m_riferimenti.clear();
     m_nomeBase.clear();
     MWinInet::setApplicationTitle(titoloProgramma());
+    // The transport's messages are this run's while it lasts.
+    SegnalazioniSync* const precedenti = MWinInet::setSegnalazioni(&m_segnalazioni);
     // The FTP error reporter drops the connection after the errors that make going on pointless.
     QPointer<Aggiornamento> self(this);
     MWinInet::setInterrompiConnessione([self] {
@@ -142,7 +138,7 @@ bool Aggiornamento::esegui()
         }
         scrivi(QStringLiteral("AGGIORNAMENTO COMPLETATO!"), QStringLiteral("UPDATING COMPLETED!"));
         if (m_opzioni.anagrafica())
-            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+            m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                          QStringLiteral("Per rendere effettivo l'aggiornamento uscire e riavviare il programma."),
                          QStringLiteral("Please exit and restart the application to safely end the updating process."));
         return true;
@@ -152,6 +148,7 @@ bool Aggiornamento::esegui()
     rilascia();
     m_ftp.reset();
     MWinInet::setInterrompiConnessione({});
+    MWinInet::setSegnalazioni(precedenti);
     if (!ok) {
         // The package stays only as long as the run: its orders are still to send.
         if (!m_nomeBase.isEmpty())
@@ -172,11 +169,8 @@ bool Aggiornamento::controllaIni()
     if (errori.isEmpty())
         return true;
     for (const QString& e : errori)
-        emit log(e);
-    if (avviso)
-        avviso(MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
-    else
-        MessageBox::inform(nullptr, MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
+        m_segnalazioni.riga(e);
+    m_segnalazioni.messaggio(SegnalazioniSync::Icona::Errore, titoloProgramma(), errori.join(QLatin1Char('\n')));
     return false;
 }
 
@@ -216,7 +210,7 @@ bool Aggiornamento::preparaPacchetto()
         scrivi(QStringLiteral("Preparazione Ordini provvisori."), QStringLiteral("Preparing new orders."));
 
     const auto erroreModello = [this] {
-        m_cab.mostra(MessageBox::Information, titoloProgramma(),
+        m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                      QStringLiteral("Errore nella creazione 'databaseStrutturaVazUzorovCab'. Impossibile continuare con l'aggiornamento!"),
                      QStringLiteral("Error in cerating 'databaseStrutturaVazUzorovCab'. Operation aborted!"));
         return false;
@@ -247,7 +241,7 @@ bool Aggiornamento::preparaPacchetto()
             scrivi(QStringLiteral("Errore! ") + errore + QStringLiteral("__"), QStringLiteral("Error! ") + errore + QStringLiteral("__"));
         if (m_opzioni.ordini()) {
             scrivi(QStringLiteral("Nessun Ordine provvisorio da inviare."), QStringLiteral("No new order to send."));
-            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+            m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                          QStringLiteral("Nessun Ordine provvisorio da inviare! Impostare nei Settaggi solo la voce Anagrafica in Tipo Aggiornamento  e riprovare."),
                          QStringLiteral("No new order to send! Please only select the Archive option in Updating type and try again."));
             FileUtil::removeForced(m_dataDir + QLatin1Char('/') + kModello + QStringLiteral(".mdb"));
@@ -286,7 +280,7 @@ bool Aggiornamento::Connetti()
     if (m_ftp->Login({}, {}, {}, cartella)) {
         scrivi(QStringLiteral("Connessione riuscita."), QStringLiteral("Connection Ok."));
         m_cartellaLogin = m_ftp->CurrentDirectory();
-        emit log(m_cartellaLogin);
+        m_segnalazioni.riga(m_cartellaLogin);
         return true;
     }
     scrivi(QStringLiteral("Connessione non riuscita."), QStringLiteral("Connection failed."));
@@ -323,7 +317,7 @@ bool Aggiornamento::Trasferimento()
     emit avanzamentoVisibile(true);
     const QString locale = m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab");
     if (!QFileInfo(locale).isFile()) {
-        m_cab.mostra(MessageBox::Warning, titoloProgramma(), QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab non trovato."),
+        m_cab.mostra(SegnalazioniSync::Icona::Avviso, titoloProgramma(), QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab non trovato."),
                      QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab not found."));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/OperazioniCab.h"
+#include "sync/Segnalazioni.h"
 #include "sync/ServerAggiornamento.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CFTP;
@@ -35,19 +37,17 @@ struct Avanzamento
 };
 
 // The exchange with the head office: package the orders, upload them, have the server prepare the
-// master data, wait for it, download and install it, mark the orders sent. No widgets: the log, the
-// progress and the boxes go out through signals and callbacks, so the dialog and the command line
-// show the same run.
+// master data, wait for it, download and install it, mark the orders sent. No widgets: the log and
+// the messages go to the sink it is given, the progress out through signals, so the dialog and the
+// command line show the same run.
 class Aggiornamento : public QObject
 {
     Q_OBJECT
 public:
     Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
-                  OpzioniAggiornamento opzioni, QObject* parent = nullptr);
+                  OpzioniAggiornamento opzioni, SegnalazioniSync& segnalazioni, QObject* parent = nullptr);
     ~Aggiornamento() override;
 
-    // Message boxes: icon, title, text. Unset, the shared facade shows them.
-    std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
     // The wall clock the package is named by; unset, the system's.
     std::function<QDateTime()> orologio;
 
@@ -76,7 +76,6 @@ public:
     static QString FormattaDimensione(qint64 bytes, const QLocale& locale = QLocale());
 
 signals:
-    void log(const QString& riga);
     void progresso(qint64 bytes, qint64 total, double seconds);
     // The progress bar and its labels are shown or hidden.
     void avanzamentoVisibile(bool visibile);
@@ -110,6 +109,7 @@ private:
     bool m_inglese;
     ServerAggiornamento m_server;
     OpzioniAggiornamento m_opzioni;
+    SegnalazioniSync& m_segnalazioni;
     OperazioniCab m_cab;
 
     std::unique_ptr<CFTP> m_ftp;

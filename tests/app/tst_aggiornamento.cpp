@@ -9,6 +9,7 @@
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
 #include "sync/frmAggiorna.h"
+#include "sync/frmAggiornaSegnalazioni.h"
 #include "sync/Aggiornamento.h"
 #include "sync/AvanziAggiornamento.h"
 #include "sync/InstallaAnagrafica.h"
@@ -27,7 +28,8 @@ using namespace syncfixture;
 
 namespace {
 
-// The run of a data folder with its own settings; log lines and boxes kept.
+// The run of a data folder with its own settings; log lines and boxes kept. `allaRiga` sees each
+// line as it is written.
 struct Esito
 {
     bool ok = false;
@@ -36,11 +38,16 @@ struct Esito
 };
 
 Esito esegui(const QString& dir, const OpzioniAggiornamento& o, bool inglese = false,
-             const std::function<void(Aggiornamento&)>& prima = {})
+             const std::function<void(Aggiornamento&)>& prima = {},
+             const std::function<void(const QString&)>& allaRiga = {})
 {
     Esito e;
-    Aggiornamento run(dir, QStringLiteral("01"), inglese, ServerAggiornamento::leggi(dir), o);
-    QObject::connect(&run, &Aggiornamento::log, [&e](const QString& r) { e.log << r; });
+    SegnalazioniFinestra segnalazioni(nullptr, [&e, &allaRiga](const QString& r) {
+        e.log << r;
+        if (allaRiga)
+            allaRiga(r);
+    });
+    Aggiornamento run(dir, QStringLiteral("01"), inglese, ServerAggiornamento::leggi(dir), o, segnalazioni);
     MessageBox::clearHistory();
     MessageBox::autoAnswer(true);
     if (prima)
@@ -358,7 +365,8 @@ private slots:
         const QString dir = nuovaCartella(tmp);
         s.configura(dir);
         const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
-        Aggiornamento run(dir, QStringLiteral("ab"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        SegnalazioniFinestra segnalazioni(nullptr);
+        Aggiornamento run(dir, QStringLiteral("ab"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")), segnalazioni);
         MessageBox::autoAnswer(true);
         QVERIFY(run.esegui());
         QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb.old")), vecchia);
@@ -390,7 +398,8 @@ private slots:
         const QByteArray ordini = contenuto(dir + QStringLiteral("/Ordini.mdb"));
         const QByteArray ini = contenuto(dir + QStringLiteral("/ordivo.ini"));
         MessageBox::autoAnswer(true);
-        Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        SegnalazioniFinestra segnalazioni(nullptr);
+        Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")), segnalazioni);
         QVERIFY(run.esegui());
         QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb")), ordini);
         QCOMPARE(contenuto(dir + QStringLiteral("/ordivo.ini")), ini);
@@ -775,17 +784,19 @@ private slots:
         QObject::connect(&battito, &QTimer::timeout, [&battiti] { ++battiti; });
         QElapsedTimer t;
         qint64 annullato = 0;
-        const Esito e = esegui(dir, o, true, [&](Aggiornamento& run) {
-            QObject::connect(&run, &Aggiornamento::log, &run, [&](const QString& riga) {
-                if (riga == QLatin1String("Starting data compression on server side.")) {
-                    battito.start(100);
-                    QTimer::singleShot(1500, &run, [&] {
-                        annullato = t.elapsed();
-                        run.annulla();
-                    });
-                }
-            });
+        Aggiornamento* corrente = nullptr;
+        const auto prima = [&](Aggiornamento& run) {
+            corrente = &run;
             t.start();
+        };
+        const Esito e = esegui(dir, o, true, prima, [&](const QString& riga) {
+            if (riga == QLatin1String("Starting data compression on server side.")) {
+                battito.start(100);
+                QTimer::singleShot(1500, corrente, [&] {
+                    annullato = t.elapsed();
+                    corrente->annulla();
+                });
+            }
         });
         const qint64 fine = t.elapsed();
         QVERIFY(!e.ok);
