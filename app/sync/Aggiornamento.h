@@ -90,8 +90,18 @@ private:
     // Lists the server folder; false (and the reason logged once) when the listing failed.
     bool elenca();
     QString cartellaServer() const;
-    // Makes sure no package of this name is on the server, renaming ours by the next minute.
+    // Gives the package a name no other laptop writes: the first minute from the package's own
+    // whose name this run can reserve on the server and that no package there holds yet, then
+    // waits for that minute. Without reservations (a server refusing them) the listing decides.
     bool nomeLibero();
+    enum class Prenotazione { Presa, Occupata, Rifiutata, Errore };
+    Prenotazione prenota(const QString& base);
+    // Removes this run's reservation from the server, when it holds one.
+    void liberaPrenotazione();
+    // Waits (cancellable) until the wall clock reaches `minuto`, saying so.
+    bool attendiMinuto(const QDateTime& minuto, const QString& nome);
+    // Reads the package back from the server: listed at its size, and downloaded equal to ours.
+    bool verificaPacchetto();
     bool rinominaPacchetto(const QDateTime& quando);
     bool preparaPacchetto();
     bool caricaOrdini();
@@ -99,6 +109,8 @@ private:
     bool installa();
     // Waits (events running, about one listing a second) until `ok` holds or the limit passes.
     bool attendi(const std::function<bool()>& ok);
+    // After a wait that ran out: what was waited for and how long, in the log and as a message.
+    void attesaScaduta(const QString& nome);
     void pausa(int ms);
     void chiamaScript(const QString& code);
     void rilascia();
@@ -122,4 +134,9 @@ private:
     QString m_cartellaLogin;
     QStringList m_riferimenti;
     QString m_staging;
+    QString m_prenotazione;              // the server folder that reserves this run's package name
+    bool m_creaCartelle = false;         // the server let this run make a folder
+    bool m_senzaPrenotazione = false;    // the server refuses folders: names checked on the listing
+    bool m_scaduta = false;              // the last wait ran out
+    qint64 m_attesaMs = 0;               // how long the last wait lasted
 };
