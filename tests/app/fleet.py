@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A fleet of laptops against one head office: N separate `ordivo --update Ordini` runs started
 at the same moment, several agents sharing a code, all of one enterprise, against one FTP server
-(the head-office simulator on pyftpdlib, or vsftpd). Checks that every order marked sent is in
+(pyftpdlib, in passive mode, or vsftpd, in active mode). Checks that every order marked sent is in
 exactly one package on the server, that no package was written over, and that the runs which had
 to wait for a name said so. Prints "fleet-N: S s" (wall time of the runs, end to end).
 
@@ -58,8 +58,8 @@ def laptop(build, root, i, orders, server):
                        "'00082100', 10, 0, '2')", (number,))
     db.close()
     with open(os.path.join(folder, "ordivo.ini"), "w") as ini:
-        ini.write("[Update]\nHost=127.0.0.1\nFtpPort=%d\nFtpUser=%s\nFtpPassword=%s\n[Ftp]\nStallTimeout=30\n"
-                  % (server["port"], server["user"], server["password"]))
+        ini.write("[Update]\nHost=127.0.0.1\nFtpPort=%d\nFtpUser=%s\nFtpPassword=%s\n[Ftp]\nStallTimeout=30\nPassive=%s\n"
+                  % (server["port"], server["user"], server["password"], server.get("passive", "false")))
     return folder
 
 
@@ -97,7 +97,9 @@ def start_pyftpdlib(source, root):
     port = proc.stdout.readline().strip()
     if not port.isdigit():
         fail("pyftpdlib did not start")
-    return proc, {"port": int(port), "user": "agent", "password": "secret", "folder": os.path.join(served, "ordivo")}
+    return proc, {"port": int(port), "user": "agent", "password": "secret", "folder": os.path.join(served, "ordivo"),
+                  # Its single thread stalls connecting back to two dozen clients in active mode.
+                  "passive": "true"}
 
 
 def start_vsftpd(root):
@@ -156,8 +158,7 @@ def main():
         env = dict(os.environ)
         for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(k, None)
-        if not os.environ.get("FLEET_REAL_CLOCK"):
-            env["LD_PRELOAD"] = FAKETIME_LIB
+        env["LD_PRELOAD"] = FAKETIME_LIB
         env["FAKETIME"] = "+0 x%d" % SPEED
         env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
         # The sanitizer runtime wants to come first; the preloaded clock is harmless before it.
