@@ -252,7 +252,7 @@ def main():
     p.add_argument("--damage", action="store_true", help="every cabinet made is damaged")
     p.add_argument("--access", help="an Access file sent as CODE.mdb instead of the demo master data")
     p.add_argument("--throttle", type=int, default=0, help="bytes per second on data connections")
-    p.add_argument("--trickle-files", type=int, default=0, help="bytes per second of every download")
+    p.add_argument("--trickle-files", type=int, default=0, help="bytes per second of every download of the master data")
     p.add_argument("--trickle-listing", type=int, default=0, help="bytes per second of every listing")
     p.add_argument("--endless-listing", action="store_true", help="listings never end")
     p.add_argument("--listed-smaller", type=int, default=0,
@@ -288,6 +288,7 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm=perm)
 
     masters = set((c + ".cab").upper() for c in args.ditta)
+    masters_all = masters | set((c + ".mdb").upper() for c in args.ditta)
 
     size_re = re.compile(rb"(size=|^\S+\s+\d+\s+\S+\s+\S+\s+)(\d+)", re.I)
 
@@ -334,7 +335,8 @@ def main():
         trickle = 0
 
         def ftp_RETR(self, file):
-            self.trickle = args.trickle_files
+            # The master data trickles; an agent reading back the package it sent does not.
+            self.trickle = args.trickle_files if os.path.basename(file).upper() in masters_all else 0
             return super().ftp_RETR(file)
 
         def ftp_LIST(self, path):
