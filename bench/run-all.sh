@@ -18,4 +18,5 @@ run bash "$here/print/run.sh" "$build"
 run bash "$here/conditions/run.sh" "$build"
 run bash "$here/orderentry/run.sh" "$build"
 run bash "$here/aggiorna/run.sh" "$build"
+run bash "$here/fleet/run.sh" "$build"
 exit $status

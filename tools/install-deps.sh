@@ -11,7 +11,7 @@ packages=(
   libreoffice-writer-nogui
   qt6-translations-l10n
   cabextract gcab vsftpd python3-pyftpdlib poppler-utils xvfb
-  clang-14 libclang-rt-14-dev curl
+  clang-14 libclang-rt-14-dev curl faketime
   dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()

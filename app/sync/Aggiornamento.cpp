@@ -2,7 +2,7 @@
 
 #include "data/FileUtil.h"
 #include "data/Formati.h"
-#include "ui/Lingua.h"
+#include "data/Titolo.h"
 #include "sync/CFTP.h"
 #include "sync/CFile.h"
 #include "sync/FtpSession.h"
@@ -12,11 +12,14 @@
 #include "sync/Pacchetto.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -27,11 +30,28 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <utility>
 
 namespace {
 
 const QString kCartellaServer = QStringLiteral("ordivo");
 const QString kModello = QStringLiteral("VazUzorov");
+// How far past its own minute a package name is looked for: the wait it may mean is that long.
+constexpr int kMinutiAvanti = 30;
+// Without reservations, the pause before an upload is read back (ms).
+constexpr int kAttesaRilettura = 3000;
+// While waiting for a minute, the session is kept alive this often (ms).
+constexpr qint64 kSegnaleDiVitaMs = 20000;
+
+// SHA-256 of a file; empty when it cannot be read.
+QByteArray impronta(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result();
+}
 
 // Halves go to the even neighbour, as the display's rounding does.
 double arrotonda(double v) { return std::nearbyint(v); }
@@ -67,22 +87,16 @@ bool richiestaHttp(const QByteArray& url, int timeoutSeconds, const std::atomic<
 } // namespace
 
 Aggiornamento::Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
-                             OpzioniAggiornamento opzioni, QObject* parent)
+                             OpzioniAggiornamento opzioni, SegnalazioniSync& segnalazioni, QObject* parent)
     : QObject(parent),
       m_dataDir(std::move(dataDir)),
       m_ditta(std::move(ditta)),
       m_inglese(inglese),
       m_server(std::move(server)),
       m_opzioni(std::move(opzioni)),
-      m_cab(m_dataDir, m_inglese)
+      m_segnalazioni(segnalazioni),
+      m_cab(m_dataDir, m_inglese, m_segnalazioni)
 {
-    m_cab.log = [this](const QString& riga) { emit log(riga); };
-    m_cab.avviso = [this](MessageBox::Icon icon, const QString& title, const QString& text) {
-        if (avviso)
-            avviso(icon, title, text);
-        else
-            MessageBox::inform(nullptr, icon, title, text);
-    };
 }
 
 Aggiornamento::~Aggiornamento()
@@ -90,7 +104,7 @@ Aggiornamento::~Aggiornamento()
     MWinInet::setInterrompiConnessione({});
 }
 
-void Aggiornamento::scrivi(const QString& italiano, const QString& english) { emit log(m_inglese ? english : italiano); }
+void Aggiornamento::scrivi(const QString& italiano, const QString& english) { m_segnalazioni.riga(m_inglese ? english : italiano); }
 
 bool Aggiornamento::esegui()
 {
@@ -100,7 +114,12 @@ bool Aggiornamento::esegui()
     m_annullato = false;
     m_riferimenti.clear();
     m_nomeBase.clear();
+    m_prenotazione.clear();
+    m_creaCartelle = false;
+    m_senzaPrenotazione = false;
     MWinInet::setApplicationTitle(titoloProgramma());
+    // The transport's messages are this run's while it lasts.
+    SegnalazioniSync* const precedenti = MWinInet::setSegnalazioni(&m_segnalazioni);
     // The FTP error reporter drops the connection after the errors that make going on pointless.
     QPointer<Aggiornamento> self(this);
     MWinInet::setInterrompiConnessione([self] {
@@ -125,24 +144,29 @@ bool Aggiornamento::esegui()
             scrivi(QStringLiteral("Aggiornamento  fallito. "), QStringLiteral("Updating failed."));
             return false;
         }
-        const QDateTime ora = QDateTime::currentDateTime();
-        const QString tempo = ora.time().toString(QStringLiteral("HH:mm:ss"));
-        const QString giorno = formatoData(ora.date()); // dd/mm/yyyy, as every date the program shows
-        scrivi(QStringLiteral("Aggiornamento effettuato all'ora ") + tempo + QStringLiteral(" e giorno ") + giorno,
-               QStringLiteral("Updating completed at ") + tempo + QStringLiteral(" of ") + giorno);
-        if (m_opzioni.anagrafica() && !installa())
+        const auto fallito = [this] {
+            scrivi(QStringLiteral("Aggiornamento  fallito. "), QStringLiteral("Updating failed."));
             return false;
+        };
+        if (m_opzioni.anagrafica() && !installa())
+            return fallito();
         if (m_opzioni.ordini()) {
             QString errore;
             if (!Pacchetto::SegnaOrdiniInviati(m_dataDir + QStringLiteral("/Ordini.mdb"), m_riferimenti, &errore)) {
                 scrivi(QStringLiteral("Impossibile segnare gli ordini come inviati: ") + errore,
                        QStringLiteral("The orders could not be marked as sent: ") + errore);
-                return false;
+                return fallito();
             }
         }
+        // Only now is the update done: a run that fails on the way never claims it.
+        const QDateTime ora = QDateTime::currentDateTime();
+        const QString tempo = ora.time().toString(QStringLiteral("HH:mm:ss"));
+        const QString giorno = formatoData(ora.date()); // dd/mm/yyyy, as every date the program shows
+        scrivi(QStringLiteral("Aggiornamento effettuato all'ora ") + tempo + QStringLiteral(" e giorno ") + giorno,
+               QStringLiteral("Updating completed at ") + tempo + QStringLiteral(" of ") + giorno);
         scrivi(QStringLiteral("AGGIORNAMENTO COMPLETATO!"), QStringLiteral("UPDATING COMPLETED!"));
         if (m_opzioni.anagrafica())
-            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+            m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                          QStringLiteral("Per rendere effettivo l'aggiornamento uscire e riavviare il programma."),
                          QStringLiteral("Please exit and restart the application to safely end the updating process."));
         return true;
@@ -152,6 +176,7 @@ bool Aggiornamento::esegui()
     rilascia();
     m_ftp.reset();
     MWinInet::setInterrompiConnessione({});
+    MWinInet::setSegnalazioni(precedenti);
     if (!ok) {
         // The package stays only as long as the run: its orders are still to send.
         if (!m_nomeBase.isEmpty())
@@ -172,11 +197,8 @@ bool Aggiornamento::controllaIni()
     if (errori.isEmpty())
         return true;
     for (const QString& e : errori)
-        emit log(e);
-    if (avviso)
-        avviso(MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
-    else
-        MessageBox::inform(nullptr, MessageBox::Critical, titoloProgramma(), errori.join(QLatin1Char('\n')));
+        m_segnalazioni.riga(e);
+    m_segnalazioni.messaggio(SegnalazioniSync::Icona::Errore, titoloProgramma(), errori.join(QLatin1Char('\n')));
     return false;
 }
 
@@ -216,7 +238,7 @@ bool Aggiornamento::preparaPacchetto()
         scrivi(QStringLiteral("Preparazione Ordini provvisori."), QStringLiteral("Preparing new orders."));
 
     const auto erroreModello = [this] {
-        m_cab.mostra(MessageBox::Information, titoloProgramma(),
+        m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                      QStringLiteral("Errore nella creazione 'databaseStrutturaVazUzorovCab'. Impossibile continuare con l'aggiornamento!"),
                      QStringLiteral("Error in cerating 'databaseStrutturaVazUzorovCab'. Operation aborted!"));
         return false;
@@ -247,7 +269,7 @@ bool Aggiornamento::preparaPacchetto()
             scrivi(QStringLiteral("Errore! ") + errore + QStringLiteral("__"), QStringLiteral("Error! ") + errore + QStringLiteral("__"));
         if (m_opzioni.ordini()) {
             scrivi(QStringLiteral("Nessun Ordine provvisorio da inviare."), QStringLiteral("No new order to send."));
-            m_cab.mostra(MessageBox::Information, titoloProgramma(),
+            m_cab.mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(),
                          QStringLiteral("Nessun Ordine provvisorio da inviare! Impostare nei Settaggi solo la voce Anagrafica in Tipo Aggiornamento  e riprovare."),
                          QStringLiteral("No new order to send! Please only select the Archive option in Updating type and try again."));
             FileUtil::removeForced(m_dataDir + QLatin1Char('/') + kModello + QStringLiteral(".mdb"));
@@ -286,7 +308,7 @@ bool Aggiornamento::Connetti()
     if (m_ftp->Login({}, {}, {}, cartella)) {
         scrivi(QStringLiteral("Connessione riuscita."), QStringLiteral("Connection Ok."));
         m_cartellaLogin = m_ftp->CurrentDirectory();
-        emit log(m_cartellaLogin);
+        m_segnalazioni.riga(m_cartellaLogin);
         return true;
     }
     scrivi(QStringLiteral("Connessione non riuscita."), QStringLiteral("Connection failed."));
@@ -299,6 +321,7 @@ void Aggiornamento::chiudi(Chiusura come)
 {
     if (!m_connesso)
         return;
+    liberaPrenotazione();
     // The reporter may call this from inside a call of the session: the object is let go only
     // once that call has returned.
     if (m_ftp && m_ftp->hSession())
@@ -323,7 +346,7 @@ bool Aggiornamento::Trasferimento()
     emit avanzamentoVisibile(true);
     const QString locale = m_dataDir + QLatin1Char('/') + m_nomeBase + QStringLiteral(".cab");
     if (!QFileInfo(locale).isFile()) {
-        m_cab.mostra(MessageBox::Warning, titoloProgramma(), QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab non trovato."),
+        m_cab.mostra(SegnalazioniSync::Icona::Avviso, titoloProgramma(), QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab non trovato."),
                      QStringLiteral("File ") + m_nomeBase + QStringLiteral(".cab not found."));
         return false;
     }
@@ -337,8 +360,12 @@ bool Aggiornamento::Trasferimento()
     if (fermato())
         return false;
 
-    if (m_opzioni.ordini() && (!nomeLibero() || !caricaOrdini()))
-        return false;
+    if (m_opzioni.ordini()) {
+        const bool inviato = nomeLibero() && caricaOrdini() && verificaPacchetto();
+        liberaPrenotazione();
+        if (!inviato)
+            return false;
+    }
 
     scrivi(QStringLiteral("Cancellazione archivi temporanei."), QStringLiteral("Deleting temp. archives."));
     // By the name the package has now: finding the server's name taken renames it.
@@ -402,6 +429,7 @@ bool Aggiornamento::scaricaAnagrafica()
         && (!(elencato(nomeMdb) || attendi([&] { return rileggi(nomeMdb); })) || elencoFallito)) {
         if (!m_annullato && !elencoFallito) {
             scrivi(QStringLiteral("File Anagrafica (.mdb)  non trovato."), QStringLiteral("File  .mdb not found."));
+            attesaScaduta(nomeMdb);
             InterrompiConnessione();
         }
         return false;
@@ -412,6 +440,7 @@ bool Aggiornamento::scaricaAnagrafica()
         if (!attendi([&] { return rileggi(nomeCab); }) || elencoFallito) {
             if (!m_annullato && !elencoFallito) {
                 scrivi(QStringLiteral("File Anagrafica (.cab) non trovato."), QStringLiteral("File .cab not found."));
+                attesaScaduta(nomeCab);
                 InterrompiConnessione();
             }
             return false;
@@ -436,8 +465,11 @@ bool Aggiornamento::scaricaAnagrafica()
         }
         return false;
     });
-    if (!pronto || !preso || elencoFallito)
+    if (!pronto || !preso || elencoFallito) {
+        if (m_scaduta && !elencoFallito)
+            attesaScaduta(nomeCab);
         return false;
+    }
 
     const QString dimensione = FormattaDimensione(preso->FileSize);
     scrivi(QStringLiteral("Trasferimento del file ") + preso->Name + QStringLiteral(" [ ") + dimensione + QLatin1Char(']'),
@@ -481,7 +513,10 @@ bool Aggiornamento::attendi(const std::function<bool()>& ok)
     QElapsedTimer orologio;
     orologio.start();
     const qint64 limite = qint64(m_server.waitSeconds) * 1000;
+    m_scaduta = false;
+    m_attesaMs = 0;
     for (;;) {
+        m_attesaMs = orologio.elapsed();
         QCoreApplication::processEvents();
         if (fermato())
             return false;
@@ -490,10 +525,24 @@ bool Aggiornamento::attendi(const std::function<bool()>& ok)
         if (fermato())
             return false;
         const qint64 resto = limite - orologio.elapsed();
-        if (resto <= 0)
+        if (resto <= 0) {
+            m_scaduta = true;
+            m_attesaMs = orologio.elapsed();
             return false;
+        }
         pausa(int(std::min<qint64>(resto, 1000)));
     }
+}
+
+void Aggiornamento::attesaScaduta(const QString& nome)
+{
+    const QString secondi = QString::number((m_attesaMs + 500) / 1000);
+    const QString it = QStringLiteral("Il server non ha reso disponibile il file ") + nome + QStringLiteral(" (comparso e non vuoto): atteso per ")
+                       + secondi + QStringLiteral(" secondi.");
+    const QString en = QStringLiteral("The server did not make the file ") + nome + QStringLiteral(" available (present and not empty): waited ")
+                       + secondi + QStringLiteral(" seconds for it.");
+    scrivi(it, en);
+    m_cab.mostra(SegnalazioniSync::Icona::Avviso, titoloProgramma(), it, en);
 }
 
 void Aggiornamento::pausa(int ms)
@@ -561,38 +610,167 @@ bool Aggiornamento::elenca()
 
 bool Aggiornamento::nomeLibero()
 {
-    // A package of the same name already there (ours from a run in this same minute, or another
-    // agent's of the same enterprise) would be overwritten by the upload.
-    for (int giro = 0;; ++giro) {
+    // All agents of an enterprise upload into one folder under names that differ only by the
+    // minute, and most servers let STOR and RNTO overwrite. Making a folder is atomic everywhere
+    // and refused when it exists: the run that made ".NAME.prenotato" is the only one to write NAME.
+    const QDateTime primo(m_momentoNome.date(), QTime(m_momentoNome.time().hour(), m_momentoNome.time().minute()));
+    for (int passo = 0; passo <= kMinutiAvanti; ++passo) {
+        if (fermato())
+            return false;
+        const QDateTime minuto = primo.addSecs(60 * passo);
+        const QString base = Pacchetto::nomeBase(m_ditta, minuto);
+        const QString nome = base + QStringLiteral(".cab");
+        if (!m_senzaPrenotazione) {
+            const Prenotazione esito = prenota(base);
+            if (esito == Prenotazione::Errore)
+                return false;
+            if (esito == Prenotazione::Occupata) {
+                scrivi(QStringLiteral("Il nome ") + nome + QStringLiteral(" è prenotato da un altro invio: provo il minuto successivo."),
+                       QStringLiteral("The name ") + nome + QStringLiteral(" is reserved by another upload: trying the next minute."));
+                continue;
+            }
+            if (esito == Prenotazione::Rifiutata) {
+                m_senzaPrenotazione = true;
+                scrivi(QStringLiteral("Il server non permette di creare la cartella che prenota il nome del pacchetto: il nome sarà "
+                                      "controllato sull'elenco del server e il pacchetto riletto dopo l'invio."),
+                       QStringLiteral("The server refuses the folder that reserves the package name: the name will be checked on "
+                                      "the server listing and the package read back after the upload."));
+            }
+        }
+        // Unreserved, a name is only as free as the listing at its own minute says.
+        if (m_senzaPrenotazione && !attendiMinuto(minuto, nome))
+            return false;
+        // Reserved or not, a package already there (sent before, or by a program that does not
+        // reserve) is never written over.
         if (!elenca() || fermato())
             return false;
-        const QString nome = m_nomeBase + QStringLiteral(".cab");
         bool presente = false;
         for (const CFiles::Entry& voce : m_ftp->Files())
             if (voce->Name.compare(nome, Qt::CaseInsensitive) == 0)
                 presente = true;
-        if (!presente)
-            return true;
-        if (giro >= 3) {
-            scrivi(QStringLiteral("Sul server c'è sempre un pacchetto con lo stesso nome: ordini non trasmessi."),
-                   QStringLiteral("The server keeps holding a package of the same name: orders not sent."));
+        if (presente) {
+            liberaPrenotazione();
+            scrivi(QStringLiteral("Sul server c'è già il pacchetto ") + nome + QStringLiteral(": attendo il minuto successivo per dargli un nome nuovo."),
+                   QStringLiteral("Package ") + nome + QStringLiteral(" is already on the server: waiting for the next minute to give a new name."));
+            continue;
+        }
+        if (base != m_nomeBase && !rinominaPacchetto(minuto))
             return false;
+        return attendiMinuto(minuto, nome);
+    }
+    const QString quanti = QString::number(kMinutiAvanti + 1);
+    scrivi(QStringLiteral("Nessun nome libero per il pacchetto nei prossimi ") + quanti + QStringLiteral(" minuti: ordini non trasmessi."),
+           QStringLiteral("No free package name in the next ") + quanti + QStringLiteral(" minutes: orders not sent."));
+    return false;
+}
+
+Aggiornamento::Prenotazione Aggiornamento::prenota(const QString& base)
+{
+    const QString cartella = cartellaServer() + QStringLiteral("/.") + base + QStringLiteral(".prenotato");
+    if (m_ftp->CreateDirectory(cartella)) {
+        m_creaCartelle = true;
+        m_prenotazione = cartella;
+        return Prenotazione::Presa;
+    }
+    // A refusal of the server, not a connection that failed.
+    const auto rifiutato = [](long errore) { return errore == MWinInet::ERROR_INTERNET_EXTENDED_ERROR; };
+    long errore = MWinInet::GetLastError();
+    if (rifiutato(errore) && !m_creaCartelle) {
+        // Refused because the folder is there, or because this account makes no folders at all:
+        // a folder of a name nobody else uses tells the two apart.
+        const QString prova = cartellaServer() + QStringLiteral("/.prova-")
+                              + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (m_ftp->CreateDirectory(prova)) {
+            m_creaCartelle = true;
+            m_ftp->RemoveDirectory(prova);
+        } else {
+            errore = MWinInet::GetLastError();
+            if (rifiutato(errore))
+                return Prenotazione::Rifiutata;
         }
-        scrivi(QStringLiteral("Sul server c'è già il pacchetto ") + nome + QStringLiteral(": attendo il minuto successivo per dargli un nome nuovo."),
-               QStringLiteral("Package ") + nome + QStringLiteral(" is already on the server: waiting for the next minute to give a new name."));
-        const QDateTime prossimo = QDateTime(m_momentoNome.date(), QTime(m_momentoNome.time().hour(), m_momentoNome.time().minute()))
-                                       .addSecs(60);
-        QDateTime ora = adesso();
-        while (ora < prossimo) {
-            if (m_annullato)
-                return false;
-            pausa(int(std::clamp<qint64>(ora.msecsTo(prossimo), 1, 250)));
-            QCoreApplication::processEvents();
-            ora = adesso();
+    }
+    if (m_creaCartelle && rifiutato(errore))
+        return Prenotazione::Occupata;
+    if (!m_annullato)
+        scrivi(QStringLiteral("Prenotazione del nome del pacchetto non riuscita [") + QString::number(errore) + QLatin1Char(']'),
+               QStringLiteral("The package name could not be reserved [") + QString::number(errore) + QLatin1Char(']'));
+    InterrompiConnessione();
+    return Prenotazione::Errore;
+}
+
+void Aggiornamento::liberaPrenotazione()
+{
+    if (m_prenotazione.isEmpty())
+        return;
+    const QString cartella = std::exchange(m_prenotazione, QString());
+    // One left behind only keeps its minute's name from being used again.
+    if (m_ftp && m_ftp->hSession() && !m_ftp->hSession()->busy() && !m_ftp->hSession()->closed())
+        m_ftp->RemoveDirectory(cartella);
+}
+
+bool Aggiornamento::attendiMinuto(const QDateTime& minuto, const QString& nome)
+{
+    QDateTime ora = adesso();
+    if (ora >= minuto)
+        return true;
+    scrivi(QStringLiteral("Attendo le ") + minuto.toString(QStringLiteral("HH:mm")) + QStringLiteral(" per inviare il pacchetto con il nome ")
+               + nome + QLatin1Char('.'),
+           QStringLiteral("Waiting until ") + minuto.toString(QStringLiteral("HH:mm")) + QStringLiteral(" to send the package as ") + nome
+               + QLatin1Char('.'));
+    // Servers drop a session that says nothing for a minute or two (IIS after 120 s).
+    QElapsedTimer silenzio;
+    silenzio.start();
+    while (ora < minuto) {
+        if (m_annullato)
+            return false;
+        if (silenzio.elapsed() > kSegnaleDiVitaMs && m_ftp && m_ftp->hSession() && !m_ftp->hSession()->busy()) {
+            m_ftp->hSession()->command({QStringLiteral("NOOP")});
+            silenzio.restart();
         }
-        if (fermato() || !rinominaPacchetto(ora))
+        pausa(int(std::clamp<qint64>(ora.msecsTo(minuto), 1, 250)));
+        QCoreApplication::processEvents();
+        ora = adesso();
+    }
+    return !fermato();
+}
+
+bool Aggiornamento::verificaPacchetto()
+{
+    const QString nome = m_nomeBase + QStringLiteral(".cab");
+    const QString locale = m_dataDir + QLatin1Char('/') + nome;
+    if (m_senzaPrenotazione) {
+        // Another laptop may have taken the same name from the same listing: its upload, begun
+        // with ours, has ended before the package is read back.
+        pausa(kAttesaRilettura);
+        if (fermato())
             return false;
     }
+    const auto diverso = [&] {
+        scrivi(QStringLiteral("Il pacchetto ") + nome + QStringLiteral(" riletto dal server non è quello inviato: gli ordini restano da inviare."),
+               QStringLiteral("The package ") + nome + QStringLiteral(" read back from the server is not the one sent: the orders stay to send."));
+        return false;
+    };
+    if (!elenca() || fermato())
+        return false;
+    const CFiles::Entry voce = m_ftp->Files().Item(nome);
+    if (!voce || voce->FileSize != QFileInfo(locale).size())
+        return diverso();
+    QTemporaryDir scatola(m_dataDir + QStringLiteral("/.estrazione-XXXXXX"));
+    const QString copia = scatola.path() + QLatin1Char('/') + nome;
+    if (!scatola.isValid() || m_annullato || !voce->DownLoadBuf(copia, MWinInet::FTP_TRANSFER_TYPE_BINARY)) {
+        if (!m_annullato && MWinInet::GetLastError() == MWinInet::ERROR_INVALID_DATA)
+            return diverso();
+        if (!m_annullato)
+            scrivi(QStringLiteral("Rilettura del pacchetto ") + nome + QStringLiteral(" dal server non riuscita: gli ordini restano da inviare."),
+                   QStringLiteral("The package ") + nome + QStringLiteral(" could not be read back from the server: the orders stay to send."));
+        InterrompiConnessione();
+        return false;
+    }
+    if (impronta(copia) != impronta(locale) || impronta(locale).isEmpty())
+        return diverso();
+    scrivi(QStringLiteral("Pacchetto ") + nome + QStringLiteral(" riletto dal server: è quello inviato."),
+           QStringLiteral("Package ") + nome + QStringLiteral(" read back from the server: it is the one sent."));
+    return !fermato();
 }
 
 bool Aggiornamento::rinominaPacchetto(const QDateTime& quando)

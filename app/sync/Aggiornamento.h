@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/OperazioniCab.h"
+#include "sync/Segnalazioni.h"
 #include "sync/ServerAggiornamento.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CFTP;
@@ -35,19 +37,17 @@ struct Avanzamento
 };
 
 // The exchange with the head office: package the orders, upload them, have the server prepare the
-// master data, wait for it, download and install it, mark the orders sent. No widgets: the log, the
-// progress and the boxes go out through signals and callbacks, so the dialog and the command line
-// show the same run.
+// master data, wait for it, download and install it, mark the orders sent. No widgets: the log and
+// the messages go to the sink it is given, the progress out through signals, so the dialog and the
+// command line show the same run.
 class Aggiornamento : public QObject
 {
     Q_OBJECT
 public:
     Aggiornamento(QString dataDir, QString ditta, bool inglese, ServerAggiornamento server,
-                  OpzioniAggiornamento opzioni, QObject* parent = nullptr);
+                  OpzioniAggiornamento opzioni, SegnalazioniSync& segnalazioni, QObject* parent = nullptr);
     ~Aggiornamento() override;
 
-    // Message boxes: icon, title, text. Unset, the shared facade shows them.
-    std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
     // The wall clock the package is named by; unset, the system's.
     std::function<QDateTime()> orologio;
 
@@ -76,7 +76,6 @@ public:
     static QString FormattaDimensione(qint64 bytes, const QLocale& locale = QLocale());
 
 signals:
-    void log(const QString& riga);
     void progresso(qint64 bytes, qint64 total, double seconds);
     // The progress bar and its labels are shown or hidden.
     void avanzamentoVisibile(bool visibile);
@@ -91,8 +90,18 @@ private:
     // Lists the server folder; false (and the reason logged once) when the listing failed.
     bool elenca();
     QString cartellaServer() const;
-    // Makes sure no package of this name is on the server, renaming ours by the next minute.
+    // Gives the package a name no other laptop writes: the first minute from the package's own
+    // whose name this run can reserve on the server and that no package there holds yet, then
+    // waits for that minute. Without reservations (a server refusing them) the listing decides.
     bool nomeLibero();
+    enum class Prenotazione { Presa, Occupata, Rifiutata, Errore };
+    Prenotazione prenota(const QString& base);
+    // Removes this run's reservation from the server, when it holds one.
+    void liberaPrenotazione();
+    // Waits (cancellable) until the wall clock reaches `minuto`, saying so.
+    bool attendiMinuto(const QDateTime& minuto, const QString& nome);
+    // Reads the package back from the server: listed at its size, and downloaded equal to ours.
+    bool verificaPacchetto();
     bool rinominaPacchetto(const QDateTime& quando);
     bool preparaPacchetto();
     bool caricaOrdini();
@@ -100,6 +109,8 @@ private:
     bool installa();
     // Waits (events running, about one listing a second) until `ok` holds or the limit passes.
     bool attendi(const std::function<bool()>& ok);
+    // After a wait that ran out: what was waited for and how long, in the log and as a message.
+    void attesaScaduta(const QString& nome);
     void pausa(int ms);
     void chiamaScript(const QString& code);
     void rilascia();
@@ -110,6 +121,7 @@ private:
     bool m_inglese;
     ServerAggiornamento m_server;
     OpzioniAggiornamento m_opzioni;
+    SegnalazioniSync& m_segnalazioni;
     OperazioniCab m_cab;
 
     std::unique_ptr<CFTP> m_ftp;
@@ -122,4 +134,9 @@ private:
     QString m_cartellaLogin;
     QStringList m_riferimenti;
     QString m_staging;
+    QString m_prenotazione;              // the server folder that reserves this run's package name
+    bool m_creaCartelle = false;         // the server let this run make a folder
+    bool m_senzaPrenotazione = false;    // the server refuses folders: names checked on the listing
+    bool m_scaduta = false;              // the last wait ran out
+    qint64 m_attesaMs = 0;               // how long the last wait lasted
 };

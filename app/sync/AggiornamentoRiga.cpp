@@ -6,6 +6,24 @@
 
 #include <cstdio>
 
+void SegnalazioniRiga::riga(const QString& testo)
+{
+    std::fprintf(m_uscita, "%s\n", testo.toUtf8().constData());
+    std::fflush(m_uscita);
+}
+
+void SegnalazioniRiga::messaggio(Icona, const QString& titolo, const QString& testo)
+{
+    std::fprintf(m_errori, "[%s] %s\n", titolo.toUtf8().constData(), testo.toUtf8().constData());
+    std::fflush(m_errori);
+}
+
+bool SegnalazioniRiga::domanda(Icona icona, const QString& titolo, const QString& testo, Pulsanti, bool)
+{
+    messaggio(icona, titolo, testo);
+    return true;
+}
+
 int aggiornaDaRigaDiComando(const QString& dataDir, const QStringList& arguments)
 {
     std::optional<Settaggi> s;
@@ -42,18 +60,7 @@ int aggiornaDaRigaDiComando(const QString& dataDir, const QStringList& arguments
     }
 
     const bool inglese = s->lingua == QLatin1String("IN");
-    // Boxes have nobody to answer them here: they are printed, and OK is taken.
-    MessageBox::setAnswerer([](const MessageBox::Shown& box) {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(box.title), qPrintable(box.text));
-        std::fflush(stderr);
-        return box.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
-    });
-    Aggiornamento run(dataDir, s->ditta, inglese, ServerAggiornamento::leggi(dataDir), opzioni);
-    QObject::connect(&run, &Aggiornamento::log, [](const QString& riga) {
-        std::fprintf(stdout, "%s\n", qPrintable(riga));
-        std::fflush(stdout);
-    });
-    const bool ok = run.esegui();
-    MessageBox::setAnswerer({});
-    return ok ? 0 : 1;
+    SegnalazioniRiga segnalazioni;
+    Aggiornamento run(dataDir, s->ditta, inglese, ServerAggiornamento::leggi(dataDir), opzioni, segnalazioni);
+    return run.esegui() ? 0 : 1;
 }

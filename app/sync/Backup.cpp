@@ -58,14 +58,13 @@ bool stessiByte(const QString& a, const QString& b)
 
 } // namespace
 
-Backup::Backup(QString dataDir, bool inglese, QString cartella)
-    : m_dataDir(std::move(dataDir)), m_inglese(inglese), m_cartella(std::move(cartella)), m_cab(m_dataDir, m_inglese)
+Backup::Backup(QString dataDir, bool inglese, QString cartella, SegnalazioniSync& segnalazioni)
+    : m_dataDir(std::move(dataDir)),
+      m_inglese(inglese),
+      m_cartella(std::move(cartella)),
+      m_segnalazioni(segnalazioni, inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione")),
+      m_cab(m_dataDir, m_inglese, m_segnalazioni)
 {
-    m_cab.log = [this](const QString& riga) {
-        if (log)
-            log(riga);
-    };
-    m_cab.avviso = [this](MessageBox::Icon icon, const QString&, const QString& text) { box(icon, text, text); };
 }
 
 QString Backup::cartellaPredefinita(const QString& dataDir)
@@ -109,20 +108,18 @@ int Backup::numeroErrore(int errnum)
 
 void Backup::scrivi(const QString& italiano, const QString& english)
 {
-    if (log)
-        log(m_inglese ? english : italiano);
+    m_segnalazioni.riga(m_inglese ? english : italiano);
 }
 
-QMessageBox::StandardButton Backup::box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton predefinito)
+void Backup::avviso(SegnalazioniSync::Icona icona, const QString& italiano, const QString& english)
 {
-    const QString& text = m_inglese ? english : italiano;
-    if (predefinito == QMessageBox::NoButton)
-        predefinito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    if (chiedi)
-        return chiedi(icon, text, buttons, predefinito);
-    return MessageBox::show(nullptr, icon, m_inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
-                            predefinito);
+    m_segnalazioni.messaggio(icona, QString(), m_inglese ? english : italiano);
+}
+
+bool Backup::chiedi(SegnalazioniSync::Icona icona, const QString& italiano, const QString& english,
+                    SegnalazioniSync::Pulsanti pulsanti, bool siPredefinito)
+{
+    return m_segnalazioni.domanda(icona, QString(), m_inglese ? english : italiano, pulsanti, siPredefinito);
 }
 
 bool Backup::cartellaVietata(const QString& cartella, const QString& dataDir)
@@ -155,7 +152,7 @@ bool Backup::cartellaAmmessa()
                                       "to the folder of a backup medium.")
                            .arg(m_cartella);
     scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
-    box(MessageBox::Critical, it, en);
+    avviso(SegnalazioniSync::Icona::Errore, it, en);
     return false;
 }
 
@@ -175,7 +172,8 @@ int Backup::controllaSupporto() const
 
 bool Backup::conRiprova(const std::function<int()>& azione)
 {
-    const auto okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    const auto okCancel = SegnalazioniSync::Pulsanti::OkAnnulla;
+    const auto info = SegnalazioniSync::Icona::Informazione;
     for (;;) {
         const int errnum = azione();
         const int numero = numeroErrore(errnum);
@@ -186,24 +184,21 @@ bool Backup::conRiprova(const std::function<int()>& azione)
         switch (numero) {
         case 70:
             // A write-protected medium stays so until someone moves the tab: Cancel gives up.
-            if (box(MessageBox::Information, QStringLiteral("Rimuovere Protezione scrittura dal dischetto !! ") + d,
-                    QStringLiteral("Please remove write protection from floppy!! ") + d, okCancel)
-                == QMessageBox::Cancel)
+            if (!chiedi(info, QStringLiteral("Rimuovere Protezione scrittura dal dischetto !! ") + d,
+                        QStringLiteral("Please remove write protection from floppy!! ") + d, okCancel, true))
                 return false;
             break;
         case 71:
-            if (box(MessageBox::Information, QStringLiteral("Inserire dischetto o premere Cancel per uscire !! ") + d,
-                    QStringLiteral("Please insert a floppy disk or press Cancel to exit!! ") + d, okCancel)
-                == QMessageBox::Cancel)
+            if (!chiedi(info, QStringLiteral("Inserire dischetto o premere Cancel per uscire !! ") + d,
+                        QStringLiteral("Please insert a floppy disk or press Cancel to exit!! ") + d, okCancel, true))
                 return false;
             break;
         case 55:
-            box(MessageBox::Information, QStringLiteral("Inserire dischetto !! ") + d, QStringLiteral("Please insert a floppy disk!!") + d);
+            avviso(info, QStringLiteral("Inserire dischetto !! ") + d, QStringLiteral("Please insert a floppy disk!!") + d);
             return false;
         default:
-            if (box(MessageBox::Information, QStringLiteral("Errore n° ") + n + QLatin1Char(' ') + d,
-                    QStringLiteral("Error n° ") + n + QLatin1Char(' ') + d, okCancel)
-                == QMessageBox::Cancel)
+            if (!chiedi(info, QStringLiteral("Errore n° ") + n + QLatin1Char(' ') + d,
+                        QStringLiteral("Error n° ") + n + QLatin1Char(' ') + d, okCancel, true))
                 return false;
             break;
         }
@@ -251,15 +246,14 @@ bool Backup::esporta()
     const QString cabSupporto = m_cartella + QLatin1Char('/') + kArchivio + QStringLiteral(".cab");
     // The agent sees where the copy goes and what it replaces; only Ordini.cab is ever written there.
     const QString dove = m_cartella.isEmpty() ? QStringLiteral("-") : cabSupporto;
-    if (box(MessageBox::Question,
+    if (!chiedi(SegnalazioniSync::Icona::Domanda,
             QStringLiteral("Inserire il supporto di backup e premere OK.\nLa copia dell'archivio Ordini verrà salvata in:\n%1\n"
                            "Una copia precedente con questo nome verrà sostituita; gli altri file non vengono toccati.")
                 .arg(dove),
             QStringLiteral("Please insert the backup medium and press OK.\nThe copy of the Ordini archive will be saved to:\n%1\n"
                            "A previous copy of that name will be replaced; other files are left alone.")
                 .arg(dove),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-        != QMessageBox::Ok) {
+            SegnalazioniSync::Pulsanti::OkAnnulla, false)) {
         scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
         return false;
     }
@@ -300,7 +294,7 @@ bool Backup::esporta()
         if (!letto || estratto.isEmpty() || !stessiByte(estratto, copiaDb)) {
             scrivi(QStringLiteral("La copia sul dischetto non è leggibile: backup non riuscito."),
                    QStringLiteral("The copy on the floppy disk cannot be read back: backup failed."));
-            box(MessageBox::Critical, QStringLiteral("La copia sul dischetto non è leggibile: backup non riuscito."),
+            avviso(SegnalazioniSync::Icona::Errore, QStringLiteral("La copia sul dischetto non è leggibile: backup non riuscito."),
                 QStringLiteral("The copy on the floppy disk cannot be read back: backup failed."));
             return false;
         }
@@ -309,7 +303,7 @@ bool Backup::esporta()
     DeleteAFile(cabLavoro);
     scrivi(QStringLiteral("Cancellazione file temporanei"), QStringLiteral("Deleting temp. files"));
     scrivi(QStringLiteral("Copia di backup creata con successo!"), QStringLiteral("Backup copy successfully created!"));
-    box(MessageBox::Information, QStringLiteral("Rimuovere Dischetto !!"), QStringLiteral("Please remove floppy disk from its dirve!!"));
+    avviso(SegnalazioniSync::Icona::Informazione, QStringLiteral("Rimuovere Dischetto !!"), QStringLiteral("Please remove floppy disk from its dirve!!"));
     return true;
 }
 
@@ -327,13 +321,12 @@ bool Backup::importa()
         quale[0] = cr + QStringLiteral("Verrà ripristinata la copia di backup del %1 (%2).").arg(dataBackup(trovato), trovato);
         quale[1] = cr + QStringLiteral("The backup copy of %1 (%2) will be restored.").arg(dataBackup(trovato), trovato);
     }
-    if (box(MessageBox::Question,
+    if (!chiedi(SegnalazioniSync::Icona::Domanda,
             QStringLiteral("Inserire dischetto contenente la copia backup dell'archivio e premere OK") + cr
                 + QStringLiteral("I dati del VECCHIO ARCHIVIO SARANNO PERSI!") + quale[0] + cr + QStringLiteral("Continuare?"),
             QStringLiteral("Please insert backup file floppy disk ") + cr + QStringLiteral("OLD ARCHIVE DATA will be LOST!") + quale[1]
                 + cr + QStringLiteral("Continue?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes) {
+            SegnalazioniSync::Pulsanti::SiNo, false)) {
         scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
         return false;
     }
@@ -342,21 +335,20 @@ bool Backup::importa()
     bool ok = false;
     if (!trovato.isEmpty() && (cabSupporto != trovato || dataBackup(cabSupporto) != dataTrovato)) {
         // The medium changed after the question: its copy is not the one the agent agreed to.
-        box(MessageBox::Information, QStringLiteral("Il supporto è cambiato dopo la domanda: ripetere il ripristino."),
+        avviso(SegnalazioniSync::Icona::Informazione, QStringLiteral("Il supporto è cambiato dopo la domanda: ripetere il ripristino."),
             QStringLiteral("The medium changed after the question: please restore again."));
     } else if (trovato.isEmpty() && !cabSupporto.isEmpty()
-               && box(MessageBox::Question,
+               && !chiedi(SegnalazioniSync::Icona::Domanda,
                       QStringLiteral("Verrà ripristinata la copia di backup del %1 (%2).").arg(dataBackup(cabSupporto), cabSupporto)
                           + cr + QStringLiteral("Continuare?"),
                       QStringLiteral("The backup copy of %1 (%2) will be restored.").arg(dataBackup(cabSupporto), cabSupporto)
                           + cr + QStringLiteral("Continue?"),
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                      != QMessageBox::Yes) {
+                          SegnalazioniSync::Pulsanti::SiNo, false)) {
         // The medium came only after the first question: the copy is named before anything changes.
         scrivi(QStringLiteral("Operazione annullata!"), QStringLiteral("Operation canceled!"));
         return false;
     } else if (cabSupporto.isEmpty()) {
-        box(MessageBox::Information, QStringLiteral("Il dischetto non contiene una copia di backup valida!"),
+        avviso(SegnalazioniSync::Icona::Informazione, QStringLiteral("Il dischetto non contiene una copia di backup valida!"),
             QStringLiteral("Floppy disk doesn't contain a valid backup file!"));
     } else {
         const QString live = m_dataDir + QStringLiteral("/Ordini.mdb");

@@ -1,26 +1,20 @@
 #pragma once
 
-#include "ui/MessageBox.h"
 #include "sync/OperazioniCab.h"
+#include "sync/Segnalazioni.h"
 
 #include <QString>
 
 #include <functional>
 
 // Backup of the order database to the backup medium (the floppy of old: a folder, normally a
-// removable medium) and its restore. No widgets: the log and the boxes go to the callbacks.
+// removable medium) and its restore. No widgets: the log, the messages and the questions go to
+// the sink, every message under the title "Attenzione" ("Attention").
 class Backup
 {
 public:
     // `cartella` is the medium's folder; empty means no medium is there.
-    Backup(QString dataDir, bool inglese, QString cartella);
-
-    std::function<void(const QString&)> log;
-    // A box: icon, text, buttons, the button Enter presses; returns the button pressed. Unset, the
-    // shared facade shows it.
-    std::function<QMessageBox::StandardButton(MessageBox::Icon, const QString&, QMessageBox::StandardButtons,
-                                              QMessageBox::StandardButton)>
-        chiedi;
+    Backup(QString dataDir, bool inglese, QString cartella, SegnalazioniSync& segnalazioni);
 
     // The medium: `BackupFolder` of ordivo.ini ([Backup] or top level), else the first folder mounted
     // under /media/$USER or /run/media/$USER; empty when there is none.
@@ -44,10 +38,28 @@ public:
     static bool cartellaVietata(const QString& cartella, const QString& dataDir);
 
 private:
+    // Gives every message of the cabinet steps the backup's own title.
+    class ConTitolo : public SegnalazioniSync
+    {
+    public:
+        ConTitolo(SegnalazioniSync& altro, QString titolo) : m_altro(altro), m_titolo(std::move(titolo)) {}
+        void riga(const QString& testo) override { m_altro.riga(testo); }
+        void messaggio(Icona icona, const QString&, const QString& testo) override { m_altro.messaggio(icona, m_titolo, testo); }
+        bool domanda(Icona icona, const QString&, const QString& testo, Pulsanti pulsanti, bool siPredefinito) override
+        {
+            return m_altro.domanda(icona, m_titolo, testo, pulsanti, siPredefinito);
+        }
+
+    private:
+        SegnalazioniSync& m_altro;
+        QString m_titolo;
+    };
+
     void scrivi(const QString& italiano, const QString& english);
-    QMessageBox::StandardButton box(MessageBox::Icon icon, const QString& italiano, const QString& english,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
+    void avviso(SegnalazioniSync::Icona icona, const QString& italiano, const QString& english);
+    // True for OK or Yes.
+    bool chiedi(SegnalazioniSync::Icona icona, const QString& italiano, const QString& english,
+                SegnalazioniSync::Pulsanti pulsanti, bool siPredefinito);
     // False, with the agent told, when the configured folder is one a backup must not use.
     bool cartellaAmmessa();
     // The date of the backup on the medium, "dd/mm/yyyy hh:mm"; empty when there is none.
@@ -59,5 +71,6 @@ private:
     QString m_dataDir;
     bool m_inglese;
     QString m_cartella;
+    ConTitolo m_segnalazioni;
     OperazioniCab m_cab;
 };

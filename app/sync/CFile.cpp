@@ -1,10 +1,10 @@
 #include "sync/CFile.h"
 
-#include "ui/MessageBox.h"
 #include "sync/FtpSession.h"
 #include "sync/MWinInet.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +172,7 @@ void showWriteError(const QString& localPath, int error)
     default:
         break;
     }
-    MessageBox::inform(nullptr, MessageBox::Critical, QStringLiteral("VXT FTP"),
+    segnala(SegnalazioniSync::Icona::Errore, QStringLiteral("VXT FTP"),
                        QStringLiteral("Errore durante la scrittura del file '") + localPath + QStringLiteral("'.\r\n")
                            + QString::number(number) + u' ' + description);
 }

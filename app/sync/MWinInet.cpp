@@ -1,11 +1,7 @@
 #include "sync/MWinInet.h"
 
-#include "ui/MessageBox.h"
-
-#include <QPointer>
-#include <QWidget>
-
 #include <cerrno>
+#include <utility>
 
 namespace MWinInet {
 
@@ -13,7 +9,7 @@ namespace {
 
 struct ReporterState {
     QString title = QStringLiteral("Ordivo");
-    QPointer<QWidget> parent;
+    SegnalazioniSync* segnalazioni = nullptr;
     std::function<void()> interrompiConnessione;
 };
 
@@ -154,16 +150,25 @@ void InternetGetLastResponseInfo(long& error, QString& text)
 
 void setApplicationTitle(const QString& title) { reporter().title = title; }
 QString applicationTitle() { return reporter().title; }
-void setMessageParent(QWidget* parent) { reporter().parent = parent; }
+SegnalazioniSync* setSegnalazioni(SegnalazioniSync* segnalazioni)
+{
+    return std::exchange(reporter().segnalazioni, segnalazioni);
+}
+
+void segnala(SegnalazioniSync::Icona icona, const QString& title, const QString& text)
+{
+    if (SegnalazioniSync* s = reporter().segnalazioni)
+        s->messaggio(icona, title, text);
+}
 void setInterrompiConnessione(std::function<void()> handler) { reporter().interrompiConnessione = std::move(handler); }
 
 short ReportWinInetError(long code, const QString& context)
 {
     Q_UNUSED(context);
-    QWidget* parent = reporter().parent.data();
+    using Icona = SegnalazioniSync::Icona;
     const QString title = reporter().title;
     const QString number = QString::number(code);
-    const auto warn = [&](const QString& text) { MessageBox::inform(parent, MessageBox::Warning, title, text); };
+    const auto warn = [&](const QString& text) { segnala(Icona::Avviso, title, text); };
     const auto dropConnection = [] {
         // Copied first: the handler may replace itself.
         const auto handler = reporter().interrompiConnessione;
@@ -178,9 +183,9 @@ short ReportWinInetError(long code, const QString& context)
         long error = 0;
         QString text;
         InternetGetLastResponseInfo(error, text);
-        MessageBox::inform(parent, MessageBox::Warning, QStringLiteral("Vazuzorov Client"),
+        segnala(Icona::Avviso, QStringLiteral("Vazuzorov Client"),
                            u' ' + QString::number(error) + u' ' + text);
-        MessageBox::inform(parent, MessageBox::Information, QStringLiteral("Attenzione."),
+        segnala(Icona::Informazione, QStringLiteral("Attenzione."),
                            QStringLiteral("Errore nel trasferimento del file. L'archivio è probabilmente in uso "
                                           "dall'applicazione. Riprovare fra qualche secondo."));
         return 1;
@@ -198,7 +203,7 @@ short ReportWinInetError(long code, const QString& context)
         dropConnection();
         return 1;
     case ERROR_INTERNET_LOGIN_FAILURE:
-        MessageBox::inform(parent, MessageBox::Information, title,
+        segnala(Icona::Informazione, title,
                            QStringLiteral("La connessione è stata rifiutata dal server. E' possibile che siano "
                                           "collegati troppi utenti o che l'utente con il quale si tenta di "
                                           "collegarsi abbia già stabilito una connessione. Riprovare più tardi.  [")
@@ -213,7 +218,7 @@ short ReportWinInetError(long code, const QString& context)
         warn(QStringLiteral("Connessione interrrotta  [") + number + u']');
         return 1;
     case ERROR_FTP_TRANSFER_IN_PROGRESS:
-        MessageBox::inform(parent, MessageBox::Information, title,
+        segnala(Icona::Informazione, title,
                            QStringLiteral("E' ancora in corso un trasferimento da o verso il server. "
                                           "Operazione annullata.  [")
                                + number + u']');

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "sync/Segnalazioni.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <curl/curl.h>
 
 #include <functional>
-
-class QWidget;
 
 // The error numbers of the Windows Internet client library, kept because the messages the agent
 // sees and the reactions of the update dialog are written in terms of them. Our FTP transport is
@@ -69,12 +69,14 @@ void InternetGetLastResponseInfo(long& error, QString& text);
 // Title of the program's message boxes.
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
-// Window the boxes are shown over (may be null).
-void setMessageParent(QWidget* parent);
+// Where the messages go (the run's sink, not owned; null: nowhere). The previous one is returned.
+SegnalazioniSync* setSegnalazioni(SegnalazioniSync* segnalazioni);
+// A message through that sink.
+void segnala(SegnalazioniSync::Icona icona, const QString& title, const QString& text);
 // Called after the errors that make going on pointless (the update dialog drops its connection).
 void setInterrompiConnessione(std::function<void()> handler);
 
-// Shows the message for a WinINet error; returns 1 when a box was shown, else 0. `context`
+// Gives the message for a WinINet error; returns 1 when there is one, else 0. `context`
 // (server or file name) is not shown.
 short ReportWinInetError(long code, const QString& context);
 

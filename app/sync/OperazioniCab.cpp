@@ -1,7 +1,7 @@
 #include "sync/OperazioniCab.h"
 
 #include "data/FileUtil.h"
-#include "ui/Lingua.h"
+#include "data/Titolo.h"
 
 #include <cabinet/CabinetError.h>
 #include <cabinet/CabinetObject.h>
@@ -16,22 +16,20 @@
 #include <algorithm>
 #include <cstdint>
 
-OperazioniCab::OperazioniCab(QString dataDir, bool inglese) : m_dataDir(std::move(dataDir)), m_inglese(inglese) {}
+OperazioniCab::OperazioniCab(QString dataDir, bool inglese, SegnalazioniSync& segnalazioni)
+    : m_dataDir(std::move(dataDir)), m_inglese(inglese), m_segnalazioni(segnalazioni)
+{
+}
 
 void OperazioniCab::scrivi(const QString& italiano, const QString& english) const
 {
-    if (log)
-        log(m_inglese ? english : italiano);
+    m_segnalazioni.riga(m_inglese ? english : italiano);
 }
 
-void OperazioniCab::mostra(MessageBox::Icon icon, const QString& title, const QString& italiano,
+void OperazioniCab::mostra(SegnalazioniSync::Icona icona, const QString& title, const QString& italiano,
                            const QString& english) const
 {
-    const QString& text = m_inglese ? english : italiano;
-    if (avviso)
-        avviso(icon, title, text);
-    else
-        MessageBox::inform(nullptr, icon, title, text);
+    m_segnalazioni.messaggio(icona, title, m_inglese ? english : italiano);
 }
 
 bool OperazioniCab::ScompattaFile(const QString& percorso, const QString& nomefile, const QString& destinazione)
@@ -100,7 +98,7 @@ bool OperazioniCab::CompattaFile(const QString& percorso, const QString& nome)
         return true;
     scrivi(QStringLiteral("Errore! ") + descrizione + QStringLiteral("__"),
            QStringLiteral("Error! ") + descrizione + QStringLiteral("__"));
-    mostra(MessageBox::Information, titoloProgramma(), QStringLiteral("Registrazione componenti per creazione cab non riuscita!"),
+    mostra(SegnalazioniSync::Icona::Informazione, titoloProgramma(), QStringLiteral("Registrazione componenti per creazione cab non riuscita!"),
            QStringLiteral("Registrazione componenti per creazione cab non riuscita!_"));
     return false;
 }

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "ui/MessageBox.h"
+#include "sync/Segnalazioni.h"
 
 #include <QString>
 
-#include <functional>
-
 // The file and cabinet steps the update run and the backup share: unpacking, packing, the small
-// file checks. No widgets: log lines and message boxes go to the callbacks the owner sets.
+// file checks. No widgets: log lines and messages go to the owner's sink.
 class OperazioniCab
 {
 public:
-    OperazioniCab(QString dataDir, bool inglese);
-
-    // One line of the log.
-    std::function<void(const QString&)> log;
-    // A message box: icon, title, text. Unset, the shared facade shows it.
-    std::function<void(MessageBox::Icon, const QString&, const QString&)> avviso;
+    OperazioniCab(QString dataDir, bool inglese, SegnalazioniSync& segnalazioni);
 
     const QString& dataDir() const { return m_dataDir; }
     bool inglese() const { return m_inglese; }
     void scrivi(const QString& italiano, const QString& english) const;
-    void mostra(MessageBox::Icon icon, const QString& title, const QString& italiano, const QString& english) const;
+    void mostra(SegnalazioniSync::Icona icona, const QString& title, const QString& italiano, const QString& english) const;
 
     // Extracts every file of percorso/nomefile into `destinazione`. False when the cabinet library
     // itself fails; errors inside the cabinet are shown by the library and leave files missing.
@@ -47,4 +40,5 @@ public:
 private:
     QString m_dataDir;
     bool m_inglese;
+    SegnalazioniSync& m_segnalazioni;
 };

@@ -9,6 +9,7 @@
 #include "ui/MessageBox.h"
 #include "sync/Aggiornamento.h"
 #include "sync/Backup.h"
+#include "sync/frmAggiornaSegnalazioni.h"
 #include "sync/ServerAggiornamento.h"
 
 #include <QCloseEvent>
@@ -124,14 +125,11 @@ bool frmAggiorna::trasmetti()
         return false;
     ui->List1->show();
     ui->List1->clear();
-    ::Aggiornamento run(m_g.dataDir, m_g.gDitta, m_g.inglese(), ServerAggiornamento::leggi(m_g.dataDir), opzioni());
-    run.avviso = [this](MessageBox::Icon icon, const QString& title, const QString& text) {
-        MessageBox::inform(this, icon, title, text);
-    };
-    connect(&run, &::Aggiornamento::log, this, [this](const QString& riga) {
+    SegnalazioniFinestra segnalazioni(this, [this](const QString& riga) {
         ui->List1->addItem(riga);
         ui->List1->scrollToBottom();
     });
+    ::Aggiornamento run(m_g.dataDir, m_g.gDitta, m_g.inglese(), ServerAggiornamento::leggi(m_g.dataDir), opzioni(), segnalazioni);
     connect(&run, &::Aggiornamento::progresso, this, &frmAggiorna::RefreshSize);
     connect(&run, &::Aggiornamento::avanzamentoVisibile, this, [this](bool on) {
         ui->barraProgresso->setVisible(on);
@@ -162,25 +160,6 @@ void frmAggiorna::RefreshSize(qint64 bytes, qint64 total, double seconds)
     ui->imgprogress->resize(a.larghezza, ui->barraProgresso->height());
 }
 
-namespace {
-
-void collegaBackup(Backup& b, QListWidget* lista, QWidget* finestra, bool inglese)
-{
-    b.log = [lista](const QString& riga) {
-        lista->addItem(riga);
-        lista->scrollToBottom();
-    };
-    b.chiedi = [finestra, inglese](MessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton predefinito) {
-        if (predefinito == QMessageBox::NoButton)
-            predefinito = buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        return MessageBox::show(finestra, icon, inglese ? QStringLiteral("Attention") : QStringLiteral("Attenzione"), text, buttons,
-                                predefinito);
-    };
-}
-
-} // namespace
-
 bool frmAggiorna::esporta() { return backup(&::Backup::esporta); }
 
 bool frmAggiorna::importa() { return backup(&::Backup::importa); }
@@ -190,8 +169,11 @@ bool frmAggiorna::backup(bool (::Backup::*operazione)())
     if (m_occupato)
         return false;
     ui->List2->clear();
-    ::Backup b(m_g.dataDir, m_g.inglese(), ::Backup::cartellaPredefinita(m_g.dataDir));
-    collegaBackup(b, ui->List2, this, m_g.inglese());
+    SegnalazioniFinestra segnalazioni(this, [this](const QString& riga) {
+        ui->List2->addItem(riga);
+        ui->List2->scrollToBottom();
+    });
+    ::Backup b(m_g.dataDir, m_g.inglese(), ::Backup::cartellaPredefinita(m_g.dataDir), segnalazioni);
     occupa(true);
     const bool ok = (b.*operazione)();
     occupa(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Titolo.h"
 #include "ui/MessageBox.h"
 
 #include <QString>
@@ -10,9 +11,6 @@ class QWidget;
 
 // The program's screen texts in two languages. Windows are designed in Italian; a control whose
 // dynamic property `Tag` holds an entry number gets the English text of that entry.
-
-// The program title every message box carries.
-inline QString titoloProgramma() { return QStringLiteral("Ordivo"); }
 
 // The English text of an entry; empty when the table has no such entry.
 QString testoInglese(int numero);

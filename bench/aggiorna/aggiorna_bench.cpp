@@ -6,6 +6,7 @@
 #include "data/DataFolder.h"
 #include "data/FileUtil.h"
 #include "sync/Aggiornamento.h"
+#include "sync/AggiornamentoRiga.h"
 #include "sync/OperazioniCab.h"
 #include "sync/Pacchetto.h"
 
@@ -81,7 +82,9 @@ int main(int argc, char** argv)
     const QString work = QString::fromLocal8Bit(argv[2]);
     const QString simulatore = QString::fromLocal8Bit(argv[3]);
     const QString cabTool = QString::fromLocal8Bit(argv[4]);
-    MessageBox::autoAnswer(true);
+    // The runs' log is not the bench's output; their messages still say what went wrong.
+    std::FILE* nulla = std::fopen("/dev/null", "w");
+    SegnalazioniRiga segnalazioni(nulla ? nulla : stderr, stderr);
 
     // The package: unpack the template, copy 1,000 orders of 30 rows, pack it.
     {
@@ -91,7 +94,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 4; ++i) {
             QElapsedTimer t;
             t.start();
-            OperazioniCab cab(dir, false);
+            OperazioniCab cab(dir, false, segnalazioni);
             QTemporaryDir scatola(dir + QStringLiteral("/.estrazione-XXXXXX"));
             cab.ScompattaFile(dir, QStringLiteral("VazUzorov.cab"), scatola.path());
             FileUtil::renameReplacing(scatola.path() + QStringLiteral("/VazUzorov.mdb"), dir + QStringLiteral("/P.mdb"));
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
         std::vector<double> tempi;
         for (int i = 0; i < 4; ++i) {
             FileUtil::copyReplacing(work + QStringLiteral("/Anagrafica50k.mdb"), dir + QStringLiteral("/01.mdb"));
-            Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento{}, OpzioniAggiornamento{});
+            Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento{}, OpzioniAggiornamento{}, segnalazioni);
             QElapsedTimer t;
             t.start();
             if (!run.UpdateLocalAnagrafica())
@@ -161,7 +164,7 @@ int main(int argc, char** argv)
             ordini(dir, 20, 10);
             OpzioniAggiornamento o;
             o.nonCancellaSuServer = true;
-            Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), o);
+            Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), o, segnalazioni);
             QElapsedTimer t;
             t.start();
             if (!run.esegui())

@@ -5,7 +5,7 @@
 //
 // LOCAL is uploaded as NAME into the login folder, then NAME is downloaded beside LOCAL.
 
-#include "ui/MessageBox.h"
+#include "sync/AggiornamentoRiga.h"
 #include "sync/CFTP.h"
 #include "sync/MWinInet.h"
 
@@ -18,7 +18,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    MessageBox::autoAnswer(true);
+    SegnalazioniRiga segnalazioni;
+    MWinInet::setSegnalazioni(&segnalazioni);
 
     int port = 21, rounds = 3;
     QString file, remote, user, password;

@@ -9,6 +9,7 @@
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
 #include "sync/frmAggiorna.h"
+#include "sync/frmAggiornaSegnalazioni.h"
 #include "sync/Aggiornamento.h"
 #include "sync/AvanziAggiornamento.h"
 #include "sync/InstallaAnagrafica.h"
@@ -27,7 +28,8 @@ using namespace syncfixture;
 
 namespace {
 
-// The run of a data folder with its own settings; log lines and boxes kept.
+// The run of a data folder with its own settings; log lines and boxes kept. `allaRiga` sees each
+// line as it is written.
 struct Esito
 {
     bool ok = false;
@@ -36,11 +38,16 @@ struct Esito
 };
 
 Esito esegui(const QString& dir, const OpzioniAggiornamento& o, bool inglese = false,
-             const std::function<void(Aggiornamento&)>& prima = {})
+             const std::function<void(Aggiornamento&)>& prima = {},
+             const std::function<void(const QString&)>& allaRiga = {})
 {
     Esito e;
-    Aggiornamento run(dir, QStringLiteral("01"), inglese, ServerAggiornamento::leggi(dir), o);
-    QObject::connect(&run, &Aggiornamento::log, [&e](const QString& r) { e.log << r; });
+    SegnalazioniFinestra segnalazioni(nullptr, [&e, &allaRiga](const QString& r) {
+        e.log << r;
+        if (allaRiga)
+            allaRiga(r);
+    });
+    Aggiornamento run(dir, QStringLiteral("01"), inglese, ServerAggiornamento::leggi(dir), o, segnalazioni);
     MessageBox::clearHistory();
     MessageBox::autoAnswer(true);
     if (prima)
@@ -358,7 +365,8 @@ private slots:
         const QString dir = nuovaCartella(tmp);
         s.configura(dir);
         const QByteArray vecchia = contenuto(dir + QStringLiteral("/Anagrafica.mdb"));
-        Aggiornamento run(dir, QStringLiteral("ab"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        SegnalazioniFinestra segnalazioni(nullptr);
+        Aggiornamento run(dir, QStringLiteral("ab"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")), segnalazioni);
         MessageBox::autoAnswer(true);
         QVERIFY(run.esegui());
         QCOMPARE(contenuto(dir + QStringLiteral("/Anagrafica.mdb.old")), vecchia);
@@ -390,7 +398,8 @@ private slots:
         const QByteArray ordini = contenuto(dir + QStringLiteral("/Ordini.mdb"));
         const QByteArray ini = contenuto(dir + QStringLiteral("/ordivo.ini"));
         MessageBox::autoAnswer(true);
-        Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")));
+        SegnalazioniFinestra segnalazioni(nullptr);
+        Aggiornamento run(dir, QStringLiteral("01"), false, ServerAggiornamento::leggi(dir), tipo(QStringLiteral("A")), segnalazioni);
         QVERIFY(run.esegui());
         QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb")), ordini);
         QCOMPARE(contenuto(dir + QStringLiteral("/ordivo.ini")), ini);
@@ -660,6 +669,64 @@ private slots:
         QCOMPARE(avanzi(dir).join(QLatin1Char(',')), QString());
     }
 
+    // A server that refuses the folder reserving the name: the log says the listing decides and the
+    // package is read back; it is sent once, and a stale reservation of the first name is skipped.
+    void nomeSenzaPrenotazione_data()
+    {
+        QTest::addColumn<bool>("creaCartelle");
+        QTest::newRow("folders refused") << false;
+        QTest::newRow("stale reservation") << true;
+    }
+    void nomeSenzaPrenotazione()
+    {
+        QFETCH(bool, creaCartelle);
+        Scena sc(creaCartelle ? QStringList{} : QStringList{QStringLiteral("--no-mkdir")});
+        QVERIFY(sc.s.avviato());
+        auto& [s, tmp, dir] = sc;
+        QElapsedTimer reale;
+        reale.start();
+        const QDateTime ora = QDateTime::currentDateTime();
+        const QDateTime base(ora.date(), QTime(ora.time().hour(), ora.time().minute(), 55));
+        const auto prima = [&](Aggiornamento& run) { run.orologio = [&] { return base.addMSecs(reale.elapsed()); }; };
+        if (creaCartelle)
+            QVERIFY(QDir().mkpath(s.cartella() + QStringLiteral("/.") + Pacchetto::nomeBase(QStringLiteral("01"), base) + QStringLiteral(".prenotato")));
+        const Esito e = esegui(dir, tipo(QStringLiteral("O")), false, prima);
+        const QString log = e.log.join(QLatin1Char('\n'));
+        QVERIFY2(e.ok, qPrintable(log));
+        QCOMPARE(log.contains(QStringLiteral("Il server non permette di creare la cartella")), !creaCartelle);
+        QCOMPARE(log.contains(QStringLiteral("è prenotato da un altro invio")), creaCartelle);
+        QVERIFY2(log.contains(QStringLiteral("riletto dal server: è quello inviato.")), qPrintable(log));
+        const QList<QStringList> pacchetti = ordiniRicevuti(s, tmp);
+        QCOMPARE(pacchetti, QList<QStringList>{QStringList{QStringLiteral("000001")}});
+        QCOMPARE(stato(dir, QStringLiteral("000001")), qMakePair(false, false));
+        // The stale reservation stays; this run's own is gone.
+        QCOMPARE(QDir(s.cartella()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), creaCartelle ? 1 : 0);
+    }
+
+    // A server that never makes the master data ready: the run says, in the agent's language, what it
+    // waited for and how long, as a line and as a message, and never claims the update first.
+    void attesaSenzaRisposta_data()
+    {
+        QTest::addColumn<bool>("inglese");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("it") << false << "Il server non ha reso disponibile il file 01.cab (comparso e non vuoto): atteso per 3 secondi.";
+        QTest::newRow("en") << true << "The server did not make the file 01.cab available (present and not empty): waited 3 seconds for it.";
+    }
+    void attesaSenzaRisposta()
+    {
+        QFETCH(bool, inglese);
+        QFETCH(QString, atteso);
+        Scena sc(QStringList{}, 3);
+        QVERIFY(sc.s.avviato());
+        const Esito e = esegui(sc.dir, tipo(QStringLiteral("E")), inglese);
+        QVERIFY(!e.ok);
+        QVERIFY2(e.log.contains(atteso), qPrintable(e.log.join(QLatin1Char('\n'))));
+        QCOMPARE(e.box, QStringList{atteso});
+        QVERIFY(e.log.filter(QStringLiteral("Aggiornamento effettuato")).isEmpty());
+        QVERIFY(e.log.filter(QStringLiteral("Updating completed")).isEmpty());
+        QCOMPARE(stato(sc.dir, QStringLiteral("000001")), qMakePair(true, false));
+    }
+
     // Orders that could not be marked sent afterwards are not sent at all.
     void ordiniNonSegnabili_data()
     {
@@ -775,17 +842,19 @@ private slots:
         QObject::connect(&battito, &QTimer::timeout, [&battiti] { ++battiti; });
         QElapsedTimer t;
         qint64 annullato = 0;
-        const Esito e = esegui(dir, o, true, [&](Aggiornamento& run) {
-            QObject::connect(&run, &Aggiornamento::log, &run, [&](const QString& riga) {
-                if (riga == QLatin1String("Starting data compression on server side.")) {
-                    battito.start(100);
-                    QTimer::singleShot(1500, &run, [&] {
-                        annullato = t.elapsed();
-                        run.annulla();
-                    });
-                }
-            });
+        Aggiornamento* corrente = nullptr;
+        const auto prima = [&](Aggiornamento& run) {
+            corrente = &run;
             t.start();
+        };
+        const Esito e = esegui(dir, o, true, prima, [&](const QString& riga) {
+            if (riga == QLatin1String("Starting data compression on server side.")) {
+                battito.start(100);
+                QTimer::singleShot(1500, corrente, [&] {
+                    annullato = t.elapsed();
+                    corrente->annulla();
+                });
+            }
         });
         const qint64 fine = t.elapsed();
         QVERIFY(!e.ok);

@@ -7,6 +7,7 @@
 #include "ui/MessageBox.h"
 #include "sync/frmAggiorna.h"
 #include "sync/Backup.h"
+#include "sync/Segnalazioni.h"
 
 #include <QListWidget>
 
@@ -16,26 +17,36 @@ using namespace syncfixture;
 
 namespace {
 
-struct Prova
+// The sink of a backup under test: log lines and box texts kept, answers given in order.
+struct Prova : SegnalazioniSync
 {
     QStringList log;
     QStringList box;
     QList<QMessageBox::StandardButton> predefiniti; // the button Enter would give, box by box
     QList<QMessageBox::StandardButton> risposte; // answers to give, in order; then OK / Yes
-};
+    // When set, answers every box instead of `risposte`.
+    std::function<QMessageBox::StandardButton(const QString&)> rispondi;
 
-void collega(Backup& b, Prova& p)
-{
-    b.log = [&p](const QString& r) { p.log << r; };
-    b.chiedi = [&p](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
-                    QMessageBox::StandardButton predefinito) {
-        p.box << text;
-        p.predefiniti << predefinito;
-        if (!p.risposte.isEmpty())
-            return p.risposte.takeFirst();
-        return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
-    };
-}
+    void riga(const QString& r) override { log << r; }
+    void messaggio(Icona, const QString&, const QString& text) override { risposta(text, QMessageBox::Ok, QMessageBox::Ok); }
+    bool domanda(Icona, const QString&, const QString& text, Pulsanti pulsanti, bool siPredefinito) override
+    {
+        const bool ok = pulsanti == Pulsanti::OkAnnulla;
+        const QMessageBox::StandardButton si = ok ? QMessageBox::Ok : QMessageBox::Yes;
+        const QMessageBox::StandardButton no = ok ? QMessageBox::Cancel : QMessageBox::No;
+        return risposta(text, si, siPredefinito ? si : no) == si;
+    }
+    QMessageBox::StandardButton risposta(const QString& text, QMessageBox::StandardButton si, QMessageBox::StandardButton predefinito)
+    {
+        box << text;
+        predefiniti << predefinito;
+        if (rispondi)
+            return rispondi(text);
+        if (!risposte.isEmpty())
+            return risposte.takeFirst();
+        return si;
+    }
+};
 
 int ordini(const QString& dir)
 {
@@ -80,8 +91,7 @@ private slots:
         aggiungiOrdine(dir, QStringLiteral("000001"), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}}, {QStringLiteral("nota")});
 
         Prova p;
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         QVERIFY(b.esporta());
         QCOMPARE(p.log.last(), QStringLiteral("Copia di backup creata con successo!"));
         QCOMPARE(p.box.last(), QStringLiteral("Rimuovere Dischetto !!"));
@@ -97,8 +107,7 @@ private slots:
         aggiungiOrdine(dir, QStringLiteral("000002"), {{QStringLiteral("B"), {QStringLiteral("2")}, 2}});
         const QByteArray cambiato = contenuto(dir + QStringLiteral("/Ordini.mdb"));
         Prova r;
-        Backup ripristino(dir, true, medium);
-        collega(ripristino, r);
+        Backup ripristino(dir, true, medium, r);
         QVERIFY(ripristino.importa());
         QVERIFY(r.box.first().startsWith(QStringLiteral("Please insert backup file floppy disk \rOLD ARCHIVE DATA will be LOST!\r"
                                                         "The backup copy of ")));
@@ -137,8 +146,7 @@ private slots:
         QVERIFY(QFile::link(bersaglio.fileName(), medium + QStringLiteral("/Ordini.cab")));
 
         Prova p;
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         QVERIFY(b.esporta());
         QVERIFY2(p.box.first().contains(medium + QStringLiteral("/Ordini.cab")), qPrintable(p.box.first()));
         QCOMPARE(p.predefiniti.first(), QMessageBox::Cancel);
@@ -159,8 +167,7 @@ private slots:
         QDir().mkpath(medium);
         Prova p;
         p.risposte = {QMessageBox::Cancel};
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         QVERIFY(!b.esporta());
         QCOMPARE(p.log, QStringList{QStringLiteral("Operazione annullata!")});
         QVERIFY(QDir(medium).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -215,8 +222,7 @@ private slots:
         for (const QString& cartella : {dir, tmp.path()}) {
             for (bool esporta : {true, false}) {
                 Prova p;
-                Backup b(dir, true, cartella);
-                collega(b, p);
+                Backup b(dir, true, cartella, p);
                 QVERIFY(esporta ? !b.esporta() : !b.importa());
                 QVERIFY2(p.box.size() == 1 && p.box.first().startsWith(QStringLiteral("The backup folder ") + cartella),
                          qPrintable(p.box.join(QLatin1Char('|'))));
@@ -238,8 +244,7 @@ private slots:
         QDir().mkpath(medium);
         {
             Prova p;
-            Backup b(dir, false, medium);
-            collega(b, p);
+            Backup b(dir, false, medium, p);
             QVERIFY(b.esporta());
         }
         QFile cab(medium + QStringLiteral("/Ordini.cab"));
@@ -250,8 +255,7 @@ private slots:
 
         Prova no;
         no.risposte = {QMessageBox::No};
-        Backup rifiutato(dir, false, medium);
-        collega(rifiutato, no);
+        Backup rifiutato(dir, false, medium, no);
         QVERIFY(!rifiutato.importa());
         QCOMPARE(no.box.size(), 1);
         QVERIFY2(no.box.first().contains(QStringLiteral("Verrà ripristinata la copia di backup del 03/02/2027 10:15 (")
@@ -261,8 +265,7 @@ private slots:
         QCOMPARE(ordini(dir), 2);
 
         Prova si;
-        Backup ripristino(dir, true, medium);
-        collega(ripristino, si);
+        Backup ripristino(dir, true, medium, si);
         QVERIFY(ripristino.importa());
         QVERIFY(si.box.first().contains(QStringLiteral("The backup copy of 03/02/2027 10:15")));
         QCOMPARE(ordini(dir), 1);
@@ -280,17 +283,16 @@ private slots:
         QDir().mkpath(salvato);
         {
             Prova p;
-            Backup b(dir, false, salvato);
-            collega(b, p);
+            Backup b(dir, false, salvato, p);
             QVERIFY(b.esporta());
         }
         aggiungiOrdine(dir, QStringLiteral("000002"), {{QStringLiteral("B"), {QStringLiteral("2")}, 2}});
         for (auto risposta : {QMessageBox::No, QMessageBox::Yes}) {
             QDir(medium).removeRecursively();
-            QStringList box;
-            Backup b(dir, false, medium);
-            b.chiedi = [&](MessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-                box << text;
+            Prova p;
+            const QStringList& box = p.box;
+            const QStringList& log = p.log;
+            p.rispondi = [&](const QString&) {
                 if (box.size() == 1) {
                     // The agent inserts the medium while the first question is shown.
                     QDir().mkpath(medium);
@@ -299,8 +301,7 @@ private slots:
                 }
                 return risposta;
             };
-            QStringList log;
-            b.log = [&log](const QString& r) { log << r; };
+            Backup b(dir, false, medium, p);
             QCOMPARE(b.importa(), risposta == QMessageBox::Yes);
             QVERIFY2(box.size() >= 2 && box.at(1).startsWith(QStringLiteral("Verrà ripristinata la copia di backup del ")),
                      qPrintable(box.join(QLatin1Char('|'))));
@@ -317,8 +318,7 @@ private slots:
         const QString dir = nuovaCartella(tmp);
         Prova p;
         p.risposte = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel};
-        Backup b(dir, false, tmp.filePath(QStringLiteral("assente")));
-        collega(b, p);
+        Backup b(dir, false, tmp.filePath(QStringLiteral("assente")), p);
         QVERIFY(!b.esporta());
         QCOMPARE(p.box.size(), 3);
         QVERIFY(p.box.at(1).startsWith(QStringLiteral("Inserire dischetto o premere Cancel per uscire !! ")));
@@ -351,8 +351,7 @@ private slots:
             QFile::setPermissions(f.fileName(), QFileDevice::ReadOwner);
         Prova p;
         p.risposte = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel};
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         QVERIFY(!b.esporta());
         QVERIFY(p.box.at(1).startsWith(QStringLiteral("Rimuovere Protezione scrittura dal dischetto !! ")));
         QCOMPARE(p.box.size(), 3);
@@ -408,8 +407,7 @@ private slots:
         const QByteArray prima = contenuto(dir + QStringLiteral("/Ordini.mdb"));
         Prova p;
         p.risposte = {QMessageBox::StandardButton(risposta)};
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         MessageBox::autoAnswer(true);
         QVERIFY(!b.importa());
         MessageBox::autoAnswer(false);

@@ -3,6 +3,7 @@
 #include "ui/MessageBox.h"
 #include "sync/CFTP.h"
 #include "sync/MWinInet.h"
+#include "sync/frmAggiornaSegnalazioni.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -148,10 +149,13 @@ private:
     std::unique_ptr<FtpTestServer> m_pyftpdlib;
     QTemporaryDir m_local;
     int m_drops = 0;
+    // The messages as the update window shows them.
+    SegnalazioniFinestra m_segnalazioni{nullptr};
 };
 
 void TestFtpClient::initTestCase()
 {
+    setSegnalazioni(&m_segnalazioni);
     MessageBox::autoAnswer(true);
     m_vsftpd = std::make_unique<FtpTestServer>(FtpTestServer::Vsftpd);
     QVERIFY2(m_vsftpd->start(), qPrintable(m_vsftpd->error()));

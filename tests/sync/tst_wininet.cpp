@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 #include "sync/MWinInet.h"
+#include "sync/frmAggiornaSegnalazioni.h"
 
 #include <QTest>
 
@@ -27,10 +28,13 @@ private slots:
 
 private:
     int m_drops = 0;
+    // The messages as the update window shows them.
+    SegnalazioniFinestra m_segnalazioni{nullptr};
 };
 
 void TestWinInet::init()
 {
+    setSegnalazioni(&m_segnalazioni);
     MessageBox::autoAnswer(true);
     MessageBox::clearHistory();
     m_drops = 0;
@@ -40,6 +44,7 @@ void TestWinInet::init()
 
 void TestWinInet::cleanup()
 {
+    setSegnalazioni(nullptr);
     setInterrompiConnessione({});
 }
 

@@ -4,7 +4,10 @@
 Serves the update account over FTP (its folder "ordivo") and the update script over HTTP on
 127.0.0.1. On "compress" the script writes CODE.cab, holding CODE.mdb, the master data of the
 enterprise CODE: a copy of the demo master data with a price or two raised, so that an update shows.
-Every order package the agent uploads is kept and its content printed.
+Every order package the agent uploads is kept and its content printed. With --many-agents it
+serves a fleet: a package name received a second time is kept beside the first (NAME~2.cab ...),
+and every upload or rename that writes over a package already on the server is printed as
+"OVERWRITE ...", so that a lost package never goes unnoticed.
 
 The first line printed is "ftp PORT http PORT"; the simulator runs until it is stopped (SIGTERM,
 SIGINT) or until the process named by --watch-pid has ended.
@@ -142,7 +145,17 @@ class HeadOffice:
         if any(stem.upper() == c.upper() for c in self.args.ditta):
             return
         kept = os.path.join(self.received, name)
-        shutil.copyfile(path, kept)
+        if self.args.many_agents:
+            with self.lock:
+                n = 1
+                while os.path.exists(kept):
+                    n += 1
+                    kept = os.path.join(self.received, "%s~%d.cab" % (stem, n))
+                if n > 1:
+                    say("OVERWRITE: package %s received %d times, this copy kept as %s" % (name, n, os.path.basename(kept)))
+                shutil.copyfile(path, kept)
+        else:
+            shutil.copyfile(path, kept)
         work = tempfile.mkdtemp(prefix="pkg-", dir=self.args.root)
         try:
             subprocess.run([self.args.cab_tool, "extract", "-d", work, kept], check=True,
@@ -239,7 +252,7 @@ def main():
     p.add_argument("--damage", action="store_true", help="every cabinet made is damaged")
     p.add_argument("--access", help="an Access file sent as CODE.mdb instead of the demo master data")
     p.add_argument("--throttle", type=int, default=0, help="bytes per second on data connections")
-    p.add_argument("--trickle-files", type=int, default=0, help="bytes per second of every download")
+    p.add_argument("--trickle-files", type=int, default=0, help="bytes per second of every download of the master data")
     p.add_argument("--trickle-listing", type=int, default=0, help="bytes per second of every listing")
     p.add_argument("--endless-listing", action="store_true", help="listings never end")
     p.add_argument("--listed-smaller", type=int, default=0,
@@ -249,6 +262,9 @@ def main():
     p.add_argument("--master-view", action="store_true",
                    help="the master data has a recursive view in place of 'articoli', and a trigger")
     p.add_argument("--no-delete", action="store_true", help="the account may not delete files")
+    p.add_argument("--no-mkdir", action="store_true", help="the account may not make folders")
+    p.add_argument("--many-agents", action="store_true",
+                   help="keep every package received, and print any upload or rename that writes over one")
     p.add_argument("--silent", action="store_true", help="the FTP port takes connections and never answers")
     p.add_argument("--silent-script", action="store_true", help="the script takes requests and never answers")
     p.add_argument("--show-listings", action="store_true", help="print a line for every folder listing asked for")
@@ -264,9 +280,15 @@ def main():
             office.prepare(code, args.ready)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elrafmwMT" if args.no_delete else "elradfmwMT")
+    perm = "elradfmwMT"
+    if args.no_delete:
+        perm = perm.replace("d", "")
+    if args.no_mkdir:
+        perm = perm.replace("m", "")
+    authorizer.add_user(args.user, args.password, args.root, perm=perm)
 
     masters = set((c + ".cab").upper() for c in args.ditta)
+    masters_all = masters | set((c + ".mdb").upper() for c in args.ditta)
 
     size_re = re.compile(rb"(size=|^\S+\s+\d+\s+\S+\s+\S+\s+)(\d+)", re.I)
 
@@ -300,10 +322,21 @@ def main():
         def on_file_received(self, file):
             office.received_file(file)
 
+        def ftp_STOR(self, file, mode="w"):
+            if args.many_agents and os.path.isfile(file) and "a" not in mode:
+                say("OVERWRITE: upload of %s over the file already on the server" % os.path.basename(file))
+            return super().ftp_STOR(file, mode)
+
+        def ftp_RNTO(self, path):
+            if args.many_agents and os.path.isfile(path):
+                say("OVERWRITE: rename onto %s, already on the server" % os.path.basename(path))
+            return super().ftp_RNTO(path)
+
         trickle = 0
 
         def ftp_RETR(self, file):
-            self.trickle = args.trickle_files
+            # The master data trickles; an agent reading back the package it sent does not.
+            self.trickle = args.trickle_files if os.path.basename(file).upper() in masters_all else 0
             return super().ftp_RETR(file)
 
         def ftp_LIST(self, path):

@@ -20,12 +20,13 @@ fi
 SERVER="$BUILD/head-office"
 mkdir -p "$SERVER"
 LOG="$SERVER/simulator.log"
-# Every enterprise of the demo master data is kept ready, so any choice of the agent finds its data.
+# Every enterprise of the demo master data is kept ready, so any choice of the agent finds its data;
+# every package received is kept, and any that writes over another is said in the log.
 DITTE=$(/usr/bin/python3 -c 'import sqlite3,sys; print(" ".join("--ditta=" + r[0] for r in sqlite3.connect(sys.argv[1]).execute("SELECT Ditta FROM ditte")))' \
         "$BUILD/share/ordivo/Anagrafica.mdb")
 # shellcheck disable=SC2086
 /usr/bin/python3 "$HERE/head-office.py" --root "$SERVER" --master "$BUILD/share/ordivo/Anagrafica.mdb" \
-    --cab-tool "$BUILD/bin/ordivo-cab" $DITTE --ready --ini "$DEMO/ordivo.ini" --watch-pid $$ >"$LOG" 2>&1 &
+    --cab-tool "$BUILD/bin/ordivo-cab" $DITTE --ready --many-agents --ini "$DEMO/ordivo.ini" --watch-pid $$ >"$LOG" 2>&1 &
 SIM=$!
 trap 'kill "$SIM" 2>/dev/null; wait "$SIM" 2>/dev/null' EXIT
 for _ in $(seq 1 300); do
