@@ -16,6 +16,7 @@ run bash "$here/zoom/run.sh" "$build"
 run bash "$here/archive/run.sh" "$build"
 run bash "$here/print/run.sh" "$build"
 run bash "$here/conditions/run.sh" "$build"
+run bash "$here/letterhead/run.sh" "$build"
 run bash "$here/orderentry/run.sh" "$build"
 run bash "$here/aggiorna/run.sh" "$build"
 exit $status
