@@ -184,9 +184,9 @@ std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& 
         // Nothing another program left in the file runs inside this program's writes.
         const SchemaOrdini::Esito esito = SchemaOrdini::riduci(db, true);
         for (const SchemaOrdini::Oggetto& o : esito.tolti)
-            qWarning().noquote() << QStringLiteral("Ordini.mdb: tolto %1 / removed %2").arg(o.descrizione(false), o.descrizione(true));
+            qWarning().noquote() << QStringLiteral("Ordini.mdb, tolto dal file: %1 / removed from the file: %2").arg(o.descrizione(false), o.descrizione(true));
         for (const SchemaOrdini::Oggetto& o : esito.rimasti)
-            qWarning().noquote() << QStringLiteral("Ordini.mdb: impossibile togliere %1 / cannot remove %2")
+            qWarning().noquote() << QStringLiteral("Ordini.mdb, non si può togliere: %1 / cannot be removed: %2")
                                         .arg(o.descrizione(false), o.descrizione(true));
     } catch (const DbError&) {
         // A read-only file: the program does not write into it either.

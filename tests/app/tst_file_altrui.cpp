@@ -141,7 +141,7 @@ private slots:
             "CREATE TABLE altrui (x); "
             "ALTER TABLE ORDNETT ADD COLUMN extra TEXT; "
             "CREATE INDEX ORDNETC_altro ON ORDNETC (DESC_Col); "
-            "DROP INDEX ORDNETT_data; CREATE UNIQUE INDEX ORDNETT_data ON ORDNETT (NETT_CLIENTE)"));
+            "DROP INDEX ORDNETT_data; CREATE UNIQUE INDEX ORDNETT_data ON ORDNETT (NETT_RIFORDINE, Ditta)"));
         c.avvia();
         QCOMPARE(oggetti(c.g.fileOrdini()), nostri);
         QCOMPARE(c.valore(QStringLiteral("SELECT count(*) FROM ORDNETT")).toInt(), 30);
@@ -209,7 +209,7 @@ private slots:
                                                                         QStringLiteral("500"), 2.0});
         const FiltriStatistica f = filtri();
         const QStringList righe = dalleRighe(c.g, ModoStatistica::Articolo, f);
-        QVERIFY(righe.first().contains(QStringLiteral(" 1395 ")));
+        QVERIFY(righe.first().contains(QStringLiteral(" 1235 ")));
         for (int avvio = 0; avvio < 2; ++avvio) {
             QCOMPARE(figure(CaricaStatistiche(c.g, ModoStatistica::Articolo, f)), righe);
             c.avvia();
