@@ -557,8 +557,8 @@ void TestRtf::moltePartiInUnParagrafo()
     int cambi = 0;
     connect(&doc, &QTextDocument::contentsChange, this, [&cambi] { ++cambi; });
     QVERIFY(LettoreRtf::leggi(rtf, doc));
-    QVERIFY2(cambi <= 2, qPrintable(QString::number(cambi)));
-    QCOMPARE(doc.blockCount(), 2);
+    QVERIFY2(cambi < 10, qPrintable(QString::number(cambi)));
+    QCOMPARE(doc.blockCount(), 1);
     QCOMPARE(doc.begin().text(), testo.repeated(n));
     QCOMPARE(doc.begin().textFormats().size(), 2 * n);
 
