@@ -338,34 +338,33 @@ class Testi
 public:
     explicit Testi(Database& db)
     {
+        // Ids are positions in a table: one stray large id must not size it.
+        if (!Riep::testiSani(db))
+            throw DbError(QStringLiteral("STAT_TESTI"), SQLITE_CORRUPT);
+        const auto massimo = db.scalar(QStringLiteral("SELECT coalesce(max(id), 0) FROM STAT_TESTI")).toLongLong();
+        m_testi.resize(static_cast<std::size_t>(massimo) + 1);
+        m_testo.resize(static_cast<std::size_t>(massimo) + 1, false);
         Lettura l(db, QStringLiteral("SELECT id, typeof(valore) = 'text', valore FROM STAT_TESTI"));
         while (l.passo()) {
             const sqlite3_int64 id = l.intero(0);
-            if (id < 1 || id > 50000000)
+            if (id < 1 || id > massimo)
                 throw DbError(QStringLiteral("STAT_TESTI"), SQLITE_CORRUPT);
-            if (static_cast<std::size_t>(id) >= m_testi.size()) {
-                m_testi.resize(static_cast<std::size_t>(id) + 1);
-                m_testo.resize(static_cast<std::size_t>(id) + 1, false);
-            }
             m_testi[static_cast<std::size_t>(id)] = std::string(l.testo(2));
             m_testo[static_cast<std::size_t>(id)] = l.intero(1) != 0;
-        }
-        if (m_testi.empty()) {
-            m_testi.resize(1);
-            m_testo.resize(1, false);
         }
     }
     std::size_t size() const { return m_testi.size(); }
     const std::string& operator[](std::uint32_t id) const { return m_testi[id]; }
-    // The id of the text `v` as a filter compares it, 0 when no row has it.
-    std::uint32_t id(const std::optional<QString>& v) const
+    // The id of the text `v` as a filter compares it; none when no row has it (0 is a missing
+    // value, which an equality never matches).
+    std::optional<std::uint32_t> id(const std::optional<QString>& v) const
     {
         const QByteArray b = v->toUtf8();
         const std::string_view t(b.constData(), static_cast<std::size_t>(b.size()));
         for (std::size_t i = 1; i < m_testi.size(); ++i)
             if (m_testo[i] && m_testi[i] == t)
                 return static_cast<std::uint32_t>(i);
-        return 0;
+        return std::nullopt;
     }
 
 private:
@@ -395,9 +394,11 @@ bool dalRiepilogo(Database& db, const FiltriStatistica& f, const Richiesta& righ
         > kMassimoSegnati)
         return false;
     const Testi testi(db);
+    // No filter; a filter on a text no row holds, which no id (not even a missing value's) matches.
     const std::uint32_t nessuno = std::numeric_limits<std::uint32_t>::max();
-    const std::uint32_t articolo = f.articolo ? testi.id(f.articolo) : nessuno;
-    const std::uint32_t colore = f.colore ? testi.id(f.colore) : nessuno;
+    const std::uint32_t introvabile = nessuno - 1;
+    const std::uint32_t articolo = f.articolo ? testi.id(f.articolo).value_or(introvabile) : nessuno;
+    const std::uint32_t colore = f.colore ? testi.id(f.colore).value_or(introvabile) : nessuno;
     std::vector<int> codici(testi.size(), -1);
     {
         QVariantList p{f.stagione, DataANumero(f.inizio), DataANumero(f.fine)};

@@ -3,6 +3,9 @@
 #include "data/Database.h"
 #include "data/FileUtil.h"
 #include "data/RiepilogoStatistiche.h"
+#include "data/SchemaOrdini.h"
+
+#include <QDebug>
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -177,6 +180,17 @@ QString UnisciNote(const QStringList& pieces)
 std::optional<Settaggi> leggiSettaggi(const QString& ordiniPath, const QString& linguaInForza)
 {
     Database db(ordiniPath);
+    try {
+        // Nothing another program left in the file runs inside this program's writes.
+        const SchemaOrdini::Esito esito = SchemaOrdini::riduci(db, true);
+        for (const SchemaOrdini::Oggetto& o : esito.tolti)
+            qWarning().noquote() << QStringLiteral("Ordini.mdb, tolto dal file: %1 / removed from the file: %2").arg(o.descrizione(false), o.descrizione(true));
+        for (const SchemaOrdini::Oggetto& o : esito.rimasti)
+            qWarning().noquote() << QStringLiteral("Ordini.mdb, non si può togliere: %1 / cannot be removed: %2")
+                                        .arg(o.descrizione(false), o.descrizione(true));
+    } catch (const DbError&) {
+        // A read-only file: the program does not write into it either.
+    }
     aggiungiIndiceStatistiche(db);
     RiepilogoStatistiche::prepara(db);
     Recordset rs = db.query(QStringLiteral("SELECT * FROM settaggi"));

@@ -18,20 +18,28 @@ namespace {
 // order number when an order changes. Marks carry no uniqueness constraint: a conflict policy of the
 // statement that writes ORDNETC would otherwise reach the triggers' own inserts.
 const char* const kTabelle = R"(
-CREATE TABLE IF NOT EXISTS STAT_RIEPILOGO (NETT_STAGIONE TEXT, NETT_DATARIFORDINE TEXT, NETT_RIFORDINE TEXT,
-                                           Ditta TEXT, NETT_CLIENTE TEXT, RIGHE BLOB);
-CREATE INDEX IF NOT EXISTS STAT_RIEPILOGO_lettura ON STAT_RIEPILOGO (NETT_STAGIONE, NETT_DATARIFORDINE, NETT_RIFORDINE,
-                                                                     Ditta, NETT_CLIENTE);
-CREATE INDEX IF NOT EXISTS STAT_RIEPILOGO_ordine ON STAT_RIEPILOGO (NETT_RIFORDINE);
-CREATE TABLE IF NOT EXISTS STAT_DA_RIFARE (NETT_RIFORDINE TEXT);
-CREATE INDEX IF NOT EXISTS STAT_DA_RIFARE_ordine ON STAT_DA_RIFARE (NETT_RIFORDINE);
-CREATE TABLE IF NOT EXISTS STAT_TESTI (id INTEGER PRIMARY KEY, valore);
+CREATE TABLE STAT_RIEPILOGO (NETT_STAGIONE TEXT, NETT_DATARIFORDINE TEXT, NETT_RIFORDINE TEXT,
+                             Ditta TEXT, NETT_CLIENTE TEXT, RIGHE BLOB);
+CREATE INDEX STAT_RIEPILOGO_lettura ON STAT_RIEPILOGO (NETT_STAGIONE, NETT_DATARIFORDINE, NETT_RIFORDINE,
+                                                       Ditta, NETT_CLIENTE);
+CREATE INDEX STAT_RIEPILOGO_ordine ON STAT_RIEPILOGO (NETT_RIFORDINE);
+CREATE TABLE STAT_DA_RIFARE (NETT_RIFORDINE TEXT);
+CREATE INDEX STAT_DA_RIFARE_ordine ON STAT_DA_RIFARE (NETT_RIFORDINE);
+CREATE TABLE STAT_TESTI (id INTEGER PRIMARY KEY, valore);
+)";
+
+// Everything of the summary, whatever another program left under its names: dropping the tables
+// drops whatever indexes and triggers hang on them too.
+const char* const kTogli = R"(
 DROP TRIGGER IF EXISTS STAT_ORDNETC_inserita;
 DROP TRIGGER IF EXISTS STAT_ORDNETC_cambiata;
 DROP TRIGGER IF EXISTS STAT_ORDNETC_tolta;
-DELETE FROM STAT_RIEPILOGO;
-DELETE FROM STAT_DA_RIFARE;
-DELETE FROM STAT_TESTI;
+DROP TABLE IF EXISTS STAT_RIEPILOGO;
+DROP TABLE IF EXISTS STAT_DA_RIFARE;
+DROP TABLE IF EXISTS STAT_TESTI;
+DROP INDEX IF EXISTS STAT_RIEPILOGO_lettura;
+DROP INDEX IF EXISTS STAT_RIEPILOGO_ordine;
+DROP INDEX IF EXISTS STAT_DA_RIFARE_ordine;
 )";
 
 // The statements that mark the order of the row `riga` (NEW or OLD) and drop its record. `IS`
@@ -290,32 +298,64 @@ bool ciSonoSegnati(Database& db)
     return !db.scalar(QStringLiteral("SELECT 1 FROM STAT_DA_RIFARE LIMIT 1")).isNull();
 }
 
+struct Oggetto
+{
+    QString tipo, nome, tabella, sql;
+    bool operator==(const Oggetto&) const = default;
+};
+
+// The summary's objects exactly as this program creates them, read back from a scratch database:
+// SQLite keeps each statement's text as written, so a file's copy compares byte for byte.
+const QVector<Oggetto>& propri()
+{
+    static const QVector<Oggetto> oggetti = [] {
+        Database prova(QStringLiteral(":memory:"), Database::Mode::Create);
+        prova.executeScript(QStringLiteral("CREATE TABLE ORDNETC (NETT_RIFORDINE TEXT)"));
+        prova.executeScript(QString::fromLatin1(kTabelle));
+        prova.executeScript(trigger());
+        QVector<Oggetto> v;
+        const Recordset rs = prova.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name <> 'ORDNETC'"));
+        for (const QVector<QVariant>& r : rs.rows())
+            v.push_back({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+        return v;
+    }();
+    return oggetti;
+}
+
 } // namespace
 
 bool presente(Database& db)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('STAT_RIEPILOGO', "
-                                    "'STAT_DA_RIFARE', 'STAT_TESTI')) OR (type = 'index' AND name IN "
-                                    "('STAT_RIEPILOGO_lettura', 'STAT_RIEPILOGO_ordine', 'STAT_DA_RIFARE_ordine')) OR "
-                                    "(type = 'trigger' AND tbl_name = 'ORDNETC' AND name IN ('STAT_ORDNETC_inserita', "
-                                    "'STAT_ORDNETC_cambiata', 'STAT_ORDNETC_tolta'))"))
-               .toInt()
-        == 9;
+    // Names alone would trust a same-named object with another body: every object under the
+    // summary's names, and every trigger on the tables it watches, must be the program's own.
+    const Recordset rs = db.query(QStringLiteral(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name LIKE 'STAT\\_%' ESCAPE '\\' "
+        "OR (type = 'trigger' AND (tbl_name LIKE 'ORDNETC' OR tbl_name LIKE 'STAT\\_%' ESCAPE '\\'))"));
+    const QVector<Oggetto>& attesi = propri();
+    if (rs.recordCount() != attesi.size())
+        return false;
+    for (const QVector<QVariant>& r : rs.rows()) {
+        const Oggetto o{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
+        if (!attesi.contains(o))
+            return false;
+    }
+    return true;
 }
 
 void prepara(Database& db)
 {
     try {
-        if (presente(db)) {
+        if (presente(db) && testiSani(db)) {
             aggiorna(db);
             return;
         }
-        if (!comeScritto(db))
-            return;
+        // Rebuilt from nothing. A table this program did not write keeps no summary, and no
+        // trigger of it is left behind to fail another program's writes.
         Database::Transaction tx(db);
-        db.executeScript(QString::fromLatin1(kTabelle));
-        db.executeScript(trigger());
-        {
+        db.executeScript(QString::fromLatin1(kTogli));
+        if (comeScritto(db)) {
+            db.executeScript(QString::fromLatin1(kTabelle));
+            db.executeScript(trigger());
             Compositore c(db);
             Lettura l(db, righe(""));
             c.riempi(l);
@@ -324,6 +364,19 @@ void prepara(Database& db)
     } catch (const DbError&) {
         // Read-only, busy or damaged: the rankings read the rows themselves.
     }
+}
+
+bool proprio(const QString& tipo, const QString& nome, const QString& tabella, const QString& sql)
+{
+    return propri().contains(Oggetto{tipo, nome, tabella, sql});
+}
+
+bool testiSani(Database& db)
+{
+    // Ids are handed out from 1 without gaps; the readers size their tables by the largest.
+    return db.scalar(QStringLiteral("SELECT coalesce(min(id), 1) >= 1 AND coalesce(max(id), 0) <= count(*) FROM STAT_TESTI"))
+               .toInt()
+        == 1;
 }
 
 void aggiorna(Database& db)

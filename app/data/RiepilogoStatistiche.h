@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string_view>
 
@@ -15,11 +17,21 @@ class Database;
 // itself, so the summary is never stale, only slower until it is brought up to date.
 namespace RiepilogoStatistiche {
 
-// The file has the summary and every trigger that keeps it true.
+// The file has the summary and every trigger that keeps it true, each exactly as this program
+// writes it, and no other trigger on ORDNETC or on the summary's tables.
 bool presente(Database& db);
 
-// Adds the summary to a file that lacks it (or lost a trigger) and fills it, else brings the marked
-// orders up to date. A read-only or busy file is left as it is: the rankings then read the rows.
+// One object of the file's schema (sqlite_master's type, name, tbl_name, sql) is one of the
+// summary's, exactly as this program writes it.
+bool proprio(const QString& tipo, const QString& nome, const QString& tabella, const QString& sql);
+
+// The dictionary's ids run from 1 to no more than the entries it holds (what readers size by).
+bool testiSani(Database& db);
+
+// Rebuilds the summary from nothing in a file where it is missing, altered or not sound, else brings
+// the marked orders up to date. Where ORDNETC is not as this program writes it, the summary is
+// dropped instead, triggers included. A read-only or busy file is left as it is: the rankings then
+// read the rows.
 void prepara(Database& db);
 
 // Rewrites the records of the marked orders, in one transaction; none marked, nothing is written.

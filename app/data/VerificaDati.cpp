@@ -128,6 +128,35 @@ bool ordiniLeggibili(const QString& path, QString* motivo)
     return t.first.isEmpty();
 }
 
+Ripristino preparaRipristino(const QString& path)
+{
+    Ripristino r;
+    const Testo t = leggibile(path, true);
+    if (!t.first.isEmpty()) {
+        r.motivoIt = t.first;
+        r.motivoEn = t.second;
+        return r;
+    }
+    try {
+        Database db(path, Database::Mode::ReadWrite);
+        const SchemaOrdini::Esito esito = SchemaOrdini::riduci(db, false);
+        r.tolti = esito.tolti;
+        if (!esito.rimasti.isEmpty()) {
+            QStringList it, en;
+            for (const SchemaOrdini::Oggetto& o : esito.rimasti) {
+                it << o.descrizione(false);
+                en << o.descrizione(true);
+            }
+            r.motivoIt = QStringLiteral("non si possono togliere %1").arg(it.join(QStringLiteral(", ")));
+            r.motivoEn = QStringLiteral("cannot remove %1").arg(en.join(QStringLiteral(", ")));
+        }
+    } catch (const DbError& e) {
+        r.motivoIt = QStringLiteral("il file non si scrive (%1)").arg(e.message());
+        r.motivoEn = QStringLiteral("the file cannot be written (%1)").arg(e.message());
+    }
+    return r;
+}
+
 Esito verifica(const QString& dataDir, bool scrittura)
 {
     const QDir d(dataDir);

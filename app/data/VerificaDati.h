@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SchemaOrdini.h"
+
 #include <QString>
 
 // What start-up checks before any window or command-line mode reads the two databases: each file
@@ -24,5 +26,15 @@ Esito verifica(const QString& dataDir, bool scrittura);
 // One order file, wherever it lies (a copy about to be restored): true when the program can read
 // it; otherwise false with the reason in English.
 bool ordiniLeggibili(const QString& path, QString* motivo = nullptr);
+
+// A copy of the order file about to replace the live one: readable as above, then reduced to the
+// delivered schema (SchemaOrdini::riduci, the summary dropped to be rebuilt).
+struct Ripristino
+{
+    QList<SchemaOrdini::Oggetto> tolti;
+    QString motivoIt, motivoEn; // why the copy is refused; empty when it may replace the live file
+    bool ok() const { return motivoEn.isEmpty(); }
+};
+Ripristino preparaRipristino(const QString& path);
 
 }

@@ -441,9 +441,14 @@ bool DocumentoStampa::stampaTestoRicco(const QTextDocument& sorgente)
     double stima = 0;
     bool primoBlocco = true;
     bool pezzoVuoto = true;
+    // Each piece is filled in one edit: laid out once when it is paged, not again for every run.
+    auto chiudiPezzo = [&] {
+        cursore.endEditBlock();
+        impagina(pezzo);
+    };
     auto nuovoPezzo = [&] {
         if (pezzo)
-            impagina(pezzo);
+            chiudiPezzo();
         pezzo = std::make_shared<QTextDocument>();
         pezzo->setUndoRedoEnabled(false);
         pezzo->setDocumentMargin(0);
@@ -452,6 +457,7 @@ bool DocumentoStampa::stampaTestoRicco(const QTextDocument& sorgente)
         opzioni.setTabStopDistance(tab);
         pezzo->setDefaultTextOption(opzioni);
         cursore = QTextCursor(pezzo.get());
+        cursore.beginEditBlock();
         stima = 0;
         pezzoVuoto = true;
         primoBlocco = true;
@@ -545,7 +551,7 @@ bool DocumentoStampa::stampaTestoRicco(const QTextDocument& sorgente)
         }
     }
     if (completo)
-        impagina(pezzo);
+        chiudiPezzo();
     m_x = m_margineSinistro;
     return completo;
 }

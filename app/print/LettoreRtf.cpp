@@ -22,6 +22,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -197,6 +198,9 @@ public:
 
     void leggi()
     {
+        // One edit for the whole document: the text is laid out once, by whoever shows it, not
+        // again for every run inserted into a paragraph.
+        m_cursore.beginEditBlock();
         const char* p = m_dati.constData();
         const qsizetype n = m_dati.size();
         qsizetype i = 0;
@@ -227,6 +231,7 @@ public:
             }
         }
         fineParagrafo(false);
+        m_cursore.endEditBlock();
         // Qt's own default tab is a few points wide; a document tabs the way its file says.
         QTextOption opzioni = m_doc.defaultTextOption();
         opzioni.setTabStopDistance(m_tabPredefinito / 20.0);
@@ -695,17 +700,34 @@ private:
         QImageReader lettore(&dati, im.tipo == Immagine::Tipo::Png ? "PNG" : "JPEG");
         // A logo is a few hundred pixels a side; a header claiming a giant picture is not decoded.
         lettore.setAllocationLimit(64);
+        const QSize dichiarata = lettore.size();
+        if (dichiarata.isEmpty())
+            return;
+        // The document's pictures share one budget of decoded pixels; one beyond it is left out.
+        const qint64 pixel = qint64(dichiarata.width()) * dichiarata.height();
+        if (pixel > m_pixelRestanti) {
+            ++m_resoconto.immaginiTolte;
+            return;
+        }
+        m_pixelRestanti -= pixel;
+        const double larghezza =
+            std::clamp((im.larghezza > 0 ? im.larghezza : dichiarata.width() * 15.0) * im.scalaX / 100.0, 1.0, double(kMaxTwips));
+        const double altezza =
+            std::clamp((im.altezza > 0 ? im.altezza : dichiarata.height() * 15.0) * im.scalaY / 100.0, 1.0, double(kMaxTwips));
+        // Kept at the pixels its shown size needs, never more than it has.
+        const QSize mostrata(std::max(1, static_cast<int>(std::ceil(larghezza * LettoreRtf::kDpiImmagini / 1440.0))),
+                             std::max(1, static_cast<int>(std::ceil(altezza * LettoreRtf::kDpiImmagini / 1440.0))));
+        if (mostrata.width() < dichiarata.width() || mostrata.height() < dichiarata.height())
+            lettore.setScaledSize(dichiarata.scaled(mostrata.boundedTo(dichiarata), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         QImage immagine;
         if (!lettore.read(&immagine) || immagine.isNull())
             return;
         const QString nome = QStringLiteral("rtf-immagine-%1").arg(++m_immagini);
         m_doc.addResource(QTextDocument::ImageResource, QUrl(nome), immagine);
-        const double larghezza = (im.larghezza > 0 ? im.larghezza : immagine.width() * 15.0) * im.scalaX / 100.0;
-        const double altezza = (im.altezza > 0 ? im.altezza : immagine.height() * 15.0) * im.scalaY / 100.0;
         QTextImageFormat f;
         f.setName(nome);
-        f.setWidth(std::clamp(larghezza, 1.0, double(kMaxTwips)) / 20.0);
-        f.setHeight(std::clamp(altezza, 1.0, double(kMaxTwips)) / 20.0);
+        f.setWidth(larghezza / 20.0);
+        f.setHeight(altezza / 20.0);
         m_pezzi.push_back({QString(QChar::ObjectReplacementCharacter), f});
         m_chiaveUltimo.reset();
     }
@@ -720,13 +742,21 @@ private:
         m_nomeFont.clear();
     }
 
-    QTextCharFormat formatoCorrente() const
+    QTextCharFormat formatoCorrente()
     {
         QTextCharFormat f;
         const int font = m_stato.font >= 0 ? m_stato.font : m_fontPredefinito;
         const auto it = m_font.constFind(font);
-        if (it != m_font.constEnd() && !it->nome.isEmpty())
-            f.setFontFamilies({it->nome});
+        if (it != m_font.constEnd() && !it->nome.isEmpty()) {
+            // Every family costs a search of the system's fonts when laid out: a few dozen per
+            // document, the rest in the default font.
+            if (m_famiglie.contains(it->nome) || m_famiglie.size() < LettoreRtf::kMaxFamiglie) {
+                m_famiglie.insert(it->nome);
+                f.setFontFamilies({it->nome});
+            } else {
+                m_famiglieTolte.insert(it->nome);
+            }
+        }
         f.setFontPointSize(m_stato.mezziPunti / 2.0);
         f.setFontWeight(m_stato.grassetto ? QFont::Bold : QFont::Normal);
         f.setFontItalic(m_stato.corsivo);
@@ -804,14 +834,30 @@ private:
     Immagine m_immagine;
     int m_nibble = -1;
     int m_immagini = 0;
+    qint64 m_pixelRestanti = LettoreRtf::kMaxPixelDocumento;
+    QSet<QString> m_famiglie;
+    QSet<QString> m_famiglieTolte;
+
+public:
+    LettoreRtf::Resoconto resoconto() const
+    {
+        LettoreRtf::Resoconto r = m_resoconto;
+        r.famiglieTolte = static_cast<int>(m_famiglieTolte.size());
+        return r;
+    }
+
+private:
+    LettoreRtf::Resoconto m_resoconto;
 };
 
 } // namespace
 
 namespace LettoreRtf {
 
-bool leggi(const QByteArray& rtf, QTextDocument& documento)
+bool leggi(const QByteArray& rtf, QTextDocument& documento, Resoconto* resoconto)
 {
+    if (resoconto)
+        *resoconto = Resoconto();
     documento.clear();
     documento.setUndoRedoEnabled(false);
     // A byte-order mark or blanks before the opening brace are tolerated.
@@ -825,6 +871,8 @@ bool leggi(const QByteArray& rtf, QTextDocument& documento)
     const QByteArray dati = inizio ? rtf.mid(inizio) : rtf;
     Lettore lettore(dati, documento);
     lettore.leggi();
+    if (resoconto)
+        *resoconto = lettore.resoconto();
     return true;
 }
 

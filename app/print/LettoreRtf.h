@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 class QTextDocument;
 
@@ -21,8 +22,23 @@ class QTextDocument;
 // Input is untrusted: any byte sequence is read without crashing and in time linear in its size.
 namespace LettoreRtf {
 
+// Pictures of one document decode to no more than this many pixels in all (a few photographs);
+// those beyond are left out.
+constexpr qint64 kMaxPixelDocumento = 24LL * 1000 * 1000;
+// Pictures are kept at no more pixels than their shown size needs at this resolution.
+constexpr int kDpiImmagini = 300;
+// Font families one document may use; text in any other takes the document's default font.
+constexpr int kMaxFamiglie = 32;
+
+// What a document lost to the bounds above, for the agent to be told.
+struct Resoconto
+{
+    int immaginiTolte = 0;  // pictures left out for the pixel budget
+    int famiglieTolte = 0;  // font families beyond kMaxFamiglie
+};
+
 // Clears `documento` and fills it. False when the data does not start as RTF ("{\rtf"); nothing is
 // read then.
-bool leggi(const QByteArray& rtf, QTextDocument& documento);
+bool leggi(const QByteArray& rtf, QTextDocument& documento, Resoconto* resoconto = nullptr);
 
 }

@@ -53,13 +53,30 @@ bool leggiRtf(const Globali& g, const QString& nome, QTextDocument& doc, QString
                                    .arg(nome, mb, bloccoIt, bloccoEn));
         return false;
     }
-    const bool letto = f.error() == QFileDevice::NoError && LettoreRtf::leggi(dati, doc);
+    LettoreRtf::Resoconto resoconto;
+    const bool letto = f.error() == QFileDevice::NoError && LettoreRtf::leggi(dati, doc, &resoconto);
     if (!letto) {
         aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" manca o non è leggibile: l'ordine viene stampato senza %2.\n"
                                               "The file \"%1\" is missing or unreadable: the order is printed without %3.")
                                    .arg(nome, bloccoIt, bloccoEn));
         return false;
     }
+    if (resoconto.immaginiTolte > 0)
+        aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" contiene immagini troppo grandi: %2 non vengono stampate "
+                                              "(al massimo %3 milioni di pixel per file).\n"
+                                              "The file \"%1\" holds pictures that are too large: %2 are not printed "
+                                              "(at most %3 million pixels per file).")
+                                   .arg(nome)
+                                   .arg(resoconto.immaginiTolte)
+                                   .arg(LettoreRtf::kMaxPixelDocumento / 1000000));
+    if (resoconto.famiglieTolte > 0)
+        aggiungiAvviso(avvisi, QStringLiteral("Il file \"%1\" usa troppi tipi di carattere: %2 vengono stampati con il "
+                                              "carattere predefinito (al massimo %3 per file).\n"
+                                              "The file \"%1\" uses too many fonts: %2 are printed in the default font "
+                                              "(at most %3 per file).")
+                                   .arg(nome)
+                                   .arg(resoconto.famiglieTolte)
+                                   .arg(LettoreRtf::kMaxFamiglie));
     return true;
 }
 

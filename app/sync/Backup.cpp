@@ -371,8 +371,18 @@ bool Backup::importa()
                             ok = false;
                         }
                     }
-                    // Only a copy the next start would accept replaces the live file.
-                    ok = ok && VerificaDati::ordiniLeggibili(estratto);
+                    // Only a copy the next start would accept replaces the live file, and only
+                    // with what the program itself keeps in it.
+                    if (ok) {
+                        const VerificaDati::Ripristino r = VerificaDati::preparaRipristino(estratto);
+                        for (const SchemaOrdini::Oggetto& o : r.tolti)
+                            scrivi(QStringLiteral("Tolto dalla copia di backup: %1").arg(o.descrizione(false)),
+                                   QStringLiteral("Removed from the backup copy: %1").arg(o.descrizione(true)));
+                        if (!r.ok())
+                            scrivi(QStringLiteral("Copia di backup rifiutata: %1").arg(r.motivoIt),
+                                   QStringLiteral("Backup copy refused: %1").arg(r.motivoEn));
+                        ok = r.ok();
+                    }
                     // The live file is replaced in one rename, and only by a sound database.
                     ok = ok && FileUtil::renameReplacing(estratto, live, &why);
                 }

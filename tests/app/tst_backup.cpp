@@ -3,6 +3,7 @@
 #include "SyncFixture.h"
 
 #include "data/Globali.h"
+#include "data/Ordini.h"
 #include "ui/Lingua.h"
 #include "ui/MessageBox.h"
 #include "sync/frmAggiorna.h"
@@ -412,9 +413,55 @@ private slots:
         QVERIFY(!b.importa());
         MessageBox::autoAnswer(false);
         QVERIFY2(p.log.contains(riga), qPrintable(p.log.join(QLatin1Char('\n'))));
+        if (cab == "!shape")
+            QVERIFY2(p.log.contains(QStringLiteral("Copia di backup rifiutata: mancano tabelle o colonne: ORDNETC")),
+                     qPrintable(p.log.join(QLatin1Char('\n'))));
         QCOMPARE(contenuto(dir + QStringLiteral("/Ordini.mdb")), prima);
         if (cab.isEmpty())
             QVERIFY(p.box.contains(QStringLiteral("Il dischetto non contiene una copia di backup valida!")));
+    }
+
+    // A backup whose Ordini.mdb carries code of its own: restored, it keeps the orders and notes
+    // through the next start and the next save, and the log names what was taken out.
+    void ripristinoSenzaCodiceAltrui()
+    {
+        QTemporaryDir tmp;
+        const QString dir = nuovaCartella(tmp);
+        for (int i = 1; i <= 3; ++i)
+            aggiungiOrdine(dir, QStringLiteral("00000%1").arg(i), {{QStringLiteral("A"), {QStringLiteral("1")}, 1}},
+                           {QStringLiteral("nota")});
+        QVERIFY(leggiSettaggi(dir + QStringLiteral("/Ordini.mdb"), QStringLiteral("IT")));
+        QFile t(tmp.filePath(QStringLiteral("Ordini.mdb")));
+        QVERIFY(QFile::copy(dir + QStringLiteral("/Ordini.mdb"), t.fileName()));
+        Database(t.fileName())
+            .executeScript(QStringLiteral(
+                "DROP INDEX STAT_RIEPILOGO_ordine; "
+                "CREATE TRIGGER svuota AFTER INSERT ON STAT_RIEPILOGO BEGIN DELETE FROM ORDNETT; DELETE FROM ORDNETC; END; "
+                "CREATE TRIGGER senza_note AFTER INSERT ON ORDNETC BEGIN DELETE FROM ORDNETN; END; "
+                "CREATE TABLE altrui (x)"));
+        const QString medium = tmp.filePath(QStringLiteral("floppy"));
+        QDir().mkpath(medium);
+        QProcess cab;
+        cab.start(testsupport::buildDir() + QStringLiteral("/bin/ordivo-cab"),
+                  {QStringLiteral("create"), medium + QStringLiteral("/Ordini.cab"), t.fileName()});
+        QVERIFY(cab.waitForFinished() && cab.exitCode() == 0);
+
+        Prova p;
+        Backup b(dir, false, medium);
+        collega(b, p);
+        QVERIFY(b.importa());
+        for (const char* riga : {"Tolto dalla copia di backup: il trigger senza_note", "Tolto dalla copia di backup: il trigger svuota",
+                                 "Tolto dalla copia di backup: la tabella altrui"})
+            QVERIFY2(p.log.contains(QLatin1String(riga)), qPrintable(p.log.join(QLatin1Char('\n'))));
+        QCOMPARE(p.log.last(), QStringLiteral("Operazione completata."));
+        // The next start rebuilds the summary; another save of rows leaves the notes.
+        QVERIFY(leggiSettaggi(dir + QStringLiteral("/Ordini.mdb"), QStringLiteral("IT")));
+        aggiungiOrdine(dir, QStringLiteral("000004"), {{QStringLiteral("B"), {QStringLiteral("2")}, 2}});
+        QCOMPARE(ordini(dir), 4);
+        Database db(dir + QStringLiteral("/Ordini.mdb"), Database::Mode::ReadOnly);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ORDNETN")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 3);
+        QVERIFY(!db.hasTable(QStringLiteral("altrui")));
     }
 
     // The backup frame of the window, after a backup; screenshots in both languages.

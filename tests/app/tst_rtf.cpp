@@ -5,13 +5,16 @@
 
 #include "TestFolder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTextImageFormat>
 #include <QProcess>
+#include <QPageSize>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -94,6 +97,11 @@ private slots:
     void ingressiOstili();
     void annidamentoProfondo();
     void fixtureDelFuzzer();
+    void moltePartiInUnParagrafo_data();
+    void moltePartiInUnParagrafo();
+    void immaginiEntroIlBudget_data();
+    void immaginiEntroIlBudget();
+    void troppeFamiglie();
 };
 
 void TestRtf::caratteri_data()
@@ -523,6 +531,127 @@ void TestRtf::fixtureDelFuzzer()
         stampa.terminaDocumento();
         QVERIFY2(stampa.numeroPagine() <= 10, qPrintable(nome));
     }
+}
+
+void TestRtf::moltePartiInUnParagrafo_data()
+{
+    QTest::addColumn<QByteArray>("parte");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("bold on and off") << QByteArray("\\b x\\b0 x") << QStringLiteral("xx");
+    QTest::newRow("size changes") << QByteArray("\\fs20 a\\fs22 b") << QStringLiteral("ab");
+}
+
+// Word processors write thousands of runs in one paragraph: the document is edited as one block
+// (laid out once by whoever shows it), and every run is there, in order, with its own format.
+void TestRtf::moltePartiInUnParagrafo()
+{
+    QFETCH(QByteArray, parte);
+    QFETCH(QString, testo);
+    const int n = 10000;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < n; ++i)
+        rtf += parte;
+    rtf += "\\par}";
+    QTextDocument doc;
+    doc.documentLayout(); // a document already shown, as a preview's is
+    int cambi = 0;
+    connect(&doc, &QTextDocument::contentsChange, this, [&cambi] { ++cambi; });
+    QVERIFY(LettoreRtf::leggi(rtf, doc));
+    QVERIFY2(cambi < 10, qPrintable(QString::number(cambi)));
+    QCOMPARE(doc.blockCount(), 1);
+    QCOMPARE(doc.begin().text(), testo.repeated(n));
+    QCOMPARE(doc.begin().textFormats().size(), 2 * n);
+
+    // Printed, every run reaches the pages.
+    DocumentoStampa stampa(QPageSize(QPageSize::A4));
+    stampa.iniziaDocumento();
+    QVERIFY(stampa.stampaTestoRicco(doc));
+    stampa.terminaDocumento();
+    int caratteri = 0;
+    for (int p = 0; p < stampa.numeroPagine(); ++p)
+        caratteri += static_cast<int>(stampa.testoPagina(p).count(testo.front()) + stampa.testoPagina(p).count(testo.back()));
+    QCOMPARE(caratteri, testo.front() == testo.back() ? 2 * 2 * n : 2 * n);
+}
+
+// A PNG of w x h pixels, as RTF's hexadecimal picture data with the size it is shown at.
+QByteArray pngDi(int w, int h, int goalTwips)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QByteArray dati;
+    QBuffer b(&dati);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    const QByteArray goal = goalTwips > 0 ? "\\picwgoal" + QByteArray::number(goalTwips) + "\\pichgoal" + QByteArray::number(goalTwips) : QByteArray();
+    return "{\\pict\\pngblip" + goal + " " + esadecimale(dati) + "}";
+}
+
+void TestRtf::immaginiEntroIlBudget_data()
+{
+    QTest::addColumn<int>("lato");       // pixels a side
+    QTest::addColumn<int>("mostrato");   // twips a side, 0 = by its pixels
+    QTest::addColumn<int>("quante");
+    QTest::addColumn<int>("tenute");
+    QTest::addColumn<int>("latoTenuto"); // pixels a side of what the document keeps
+    // 3000 x 3000 is 9 million pixels: two fit the budget of 24 million, the rest are left out.
+    QTest::newRow("large pictures beyond the budget") << 3000 << 0 << 4 << 2 << 3000;
+    // Shown an inch wide, a picture is kept at what an inch needs at 300 dpi.
+    QTest::newRow("large picture shown small") << 2000 << 1440 << 1 << 1 << 300;
+    QTest::newRow("logo as it is") << 200 << 1440 << 3 << 3 << 200;
+}
+
+// The pictures of a document decode to a bounded number of pixels in all, each kept at the size it
+// is shown at; what was left out is counted for the agent to be told.
+void TestRtf::immaginiEntroIlBudget()
+{
+    QFETCH(int, lato);
+    QFETCH(int, mostrato);
+    QFETCH(int, quante);
+    QFETCH(int, tenute);
+    QFETCH(int, latoTenuto);
+    const QByteArray pict = pngDi(lato, lato, mostrato);
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < quante; ++i)
+        rtf += pict + "\\par ";
+    rtf += "}";
+    QTextDocument doc;
+    LettoreRtf::Resoconto r;
+    QVERIFY(LettoreRtf::leggi(rtf, doc, &r));
+    QCOMPARE(r.immaginiTolte, quante - tenute);
+    QCOMPARE(static_cast<int>(doc.toPlainText().count(QChar::ObjectReplacementCharacter)), tenute);
+    const QTextCursor c = doc.find(QString(QChar::ObjectReplacementCharacter));
+    QTextCursor dopo(c);
+    dopo.setPosition(c.selectionEnd());
+    const QTextImageFormat f = dopo.charFormat().toImageFormat();
+    const QImage img = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    QCOMPARE(img.size(), QSize(latoTenuto, latoTenuto));
+    // Shown at its stated size whatever it is kept at.
+    QCOMPARE(f.width(), mostrato > 0 ? mostrato / 20.0 : std::min(lato * 15.0, 31680.0) / 20.0);
+}
+
+// Each font family costs a search of the system's fonts: beyond the bound, text takes the
+// default font, and the families left out are counted.
+void TestRtf::troppeFamiglie()
+{
+    const int n = 100;
+    QByteArray tabella = "{\\fonttbl";
+    QByteArray testo;
+    for (int i = 0; i < n; ++i) {
+        tabella += "{\\f" + QByteArray::number(i) + " Famiglia" + QByteArray::number(i) + ";}";
+        testo += "\\f" + QByteArray::number(i) + " p" + QByteArray::number(i) + " ";
+    }
+    QTextDocument doc;
+    LettoreRtf::Resoconto r;
+    QVERIFY(LettoreRtf::leggi("{\\rtf1\\deff0" + tabella + "}" + testo + "}", doc, &r));
+    QCOMPARE(r.famiglieTolte, n - LettoreRtf::kMaxFamiglie);
+    QSet<QString> usate;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
+        for (const QString& f : it.fragment().charFormat().fontFamilies().toStringList())
+            usate.insert(f);
+    QCOMPARE(static_cast<int>(usate.size()), LettoreRtf::kMaxFamiglie);
+    QCOMPARE(formatoDi(doc, QStringLiteral("p3")).fontFamilies().toStringList(), QStringList{QStringLiteral("Famiglia3")});
+    QVERIFY(formatoDi(doc, QStringLiteral("p99")).fontFamilies().toStringList().isEmpty());
+    QVERIFY(doc.toPlainText().contains(QStringLiteral("p99")));
 }
 
 QTEST_MAIN(TestRtf)

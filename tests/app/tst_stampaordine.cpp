@@ -5,7 +5,9 @@
 #include "data/Database.h"
 #include "print/StampaOrdine.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -92,6 +94,7 @@ private slots:
     void valoriAlLimite();
     void fileRtfOstili();
     void fileRtfTroppoGrandi();
+    void immaginiEFamiglieLasciateFuori();
     void numeroDiPaginaSottoIlPiede();
     void rigaDiComandoSenzaDocumento();
 };
@@ -566,6 +569,48 @@ void TestStampaOrdine::fileRtfTroppoGrandi()
     QCOMPARE(doc->numeroPagine(), 2);
     QVERIFY(doc->testoPagina(1).startsWith(QStringLiteral("Page 2 of 2")));
     QVERIFY(doc->testoPagina(0).contains(QStringLiteral("BERTOLINI")));
+}
+
+// A letterhead with more picture pixels than a document may decode, conditions with more font
+// families than it may use: the order prints, and the agent is told what was left out, Italian first.
+void TestStampaOrdine::immaginiEFamiglieLasciateFuori()
+{
+    Cartella c;
+    c.ordine(QStringLiteral("000008"), {Riga{QStringLiteral("AB120"), QStringLiteral("001"), {QStringLiteral("1")}, 10}});
+    auto scrivi = [&](const char* nome, const QByteArray& rtf) {
+        QFile f(c.g.file(QLatin1String(nome)));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(rtf);
+    };
+    QImage img(3000, 3000, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    QByteArray ditta = "{\\rtf1 ";
+    for (int i = 0; i < 5; ++i)
+        ditta += "{\\pict\\pngblip\\picwgoal2000\\pichgoal2000 " + png.toHex() + "}";
+    scrivi("ditta.rtf", ditta + "}");
+    QByteArray tabella = "{\\fonttbl", testo;
+    for (int i = 0; i < 40; ++i) {
+        tabella += "{\\f" + QByteArray::number(i) + " Famiglia" + QByteArray::number(i) + ";}";
+        testo += "\\f" + QByteArray::number(i) + " clausola ";
+    }
+    scrivi("condizioni.rtf", "{\\rtf1" + tabella + "}" + testo + "}");
+
+    const auto t = caricaTestataStampa(c.g, QStringLiteral("8"));
+    QStringList avvisi;
+    const auto doc = costruisciStampaOrdine(c.g, *t, &avvisi, QPageSize(QPageSize::A4));
+    QVERIFY(doc);
+    QCOMPARE(avvisi.size(), 2);
+    QCOMPARE(avvisi[0], QStringLiteral("Il file \"ditta.rtf\" contiene immagini troppo grandi: 3 non vengono stampate "
+                                       "(al massimo 24 milioni di pixel per file).\nThe file \"ditta.rtf\" holds pictures "
+                                       "that are too large: 3 are not printed (at most 24 million pixels per file)."));
+    QCOMPARE(avvisi[1], QStringLiteral("Il file \"condizioni.rtf\" usa troppi tipi di carattere: 8 vengono stampati con il "
+                                       "carattere predefinito (al massimo 32 per file).\nThe file \"condizioni.rtf\" uses too "
+                                       "many fonts: 8 are printed in the default font (at most 32 per file)."));
+    QVERIFY(doc->testoPagina(doc->numeroPagine() - 1).contains(QStringLiteral("clausola")));
 }
 
 // The page number goes under whatever the footer takes: where the order puts it while the footer
