@@ -19,8 +19,9 @@ class frmZoom;
 }
 
 // The lookup dialog: lists the rows of one kind of master data, orders them by any column
-// (heading click or Space), searches by the start of a value (Enter in the search box), moves with
-// the keyboard and confirms one row. In consultation it only browses; in colour repeat several
+// (heading click or Space), searches by the start of a value as the agent types in the search box
+// (in the column the agent chose, or else the one what is typed suggests), moves with the keyboard
+// and confirms one row. In consultation it only browses; in colour repeat several
 // colours are ticked and the source order row is added once per colour to the working copy.
 class frmZoom : public QDialog
 {
@@ -59,6 +60,16 @@ public:
     int colonnaCorrente() const { return m_colonna; }
     QString chiaveTipo() const { return m_chiave; }
     bool confermato() const { return m_confermato; }
+    // The agent chose the column (heading, arrow keys, a click on a cell, Space).
+    bool colonnaScelta() const { return m_colonnaScelta; }
+
+    // How long the search box waits after a key before it searches.
+    static constexpr int kPausaRicerca = 150;
+    // The column a search for `testo` looks in when the agent has chosen none: the code column for
+    // digits, else the description or name column.
+    static int colonnaPerTesto(const QString& testo, int colonne);
+    // The search the pause in typing would start, at once (nothing when the box has not changed).
+    void cercaDigitato();
 
     static const QColor coloreEvidenziato; // 224,224,224
     static const QColor coloreIntestazione; // 175,175,128
@@ -80,6 +91,10 @@ private:
     void segnaColonna(int column);
     void riordina(int column);
     void cerca();
+    // Enter in the search box: one row found is confirmed, several lead to the list, none is said.
+    void invioRicerca();
+    bool conFiltro() const;
+    void scegliColonna(int column);
     void conferma();
     void ripetiColori();
     void esci();
@@ -114,6 +129,15 @@ private:
     QString m_digitato;
     QElapsedTimer m_ultimoTasto;
     bool m_ordineDigitato = false; // the order direction before the first letter
+    // The search box: the pause timer, the text last searched, the direction of this typing.
+    QTimer* m_pausa = nullptr;
+    QString m_cercato;
+    bool m_cercatoValido = false;
+    bool m_ordineRicerca = false;
+    bool m_ordineRicercaFissato = false;
+    bool m_colonnaScelta = false;
+    // A search of the box keeps what the agent typed in it.
+    bool m_tieniTesto = false;
     QPoint m_trascina;
     bool m_trascinando = false;
 };
