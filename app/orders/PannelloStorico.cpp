@@ -145,7 +145,7 @@ PannelloStorico::PannelloStorico(Globali& g, bool conRighe, QWidget* parent)
         cmdCopiaRighe->setAutoDefault(false);
         bottoni->addWidget(cmdCopiaRighe);
         auto* sopra = new QHBoxLayout;
-        sopra->addLayout(colOrdini, 4);
+        sopra->addLayout(colOrdini, 5);
         auto* colRighe = new QVBoxLayout;
         auto* lblRighe = etichetta("lblRigheStorico");
         lblRighe->setProperty("righe", true);

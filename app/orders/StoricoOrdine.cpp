@@ -261,6 +261,12 @@ bool StoricoOrdine::copia(const QVector<RigaStorica>& righe, const QString& nume
                QStringLiteral("The order is view only: press \"%1\" to copy rows into it.").arg(modifica));
         return false;
     }
+    // Copied from the header: the rows are where the agent goes next (their checks first).
+    if (m_ordine->testata()->isVisible()) {
+        m_ordine->passaAlleRighe();
+        if (!c->isVisible())
+            return false;
+    }
     // What was typed and not yet written goes first, so the copied rows follow it.
     if (!c->salvaRigheInSospeso())
         return false;
@@ -271,9 +277,6 @@ bool StoricoOrdine::copia(const QVector<RigaStorica>& righe, const QString& nume
     }
     if (m_report)
         m_report->close();
-    // Copied from the header: the rows are where the agent goes next.
-    if (!m_ordine->testata()->isHidden() && m_ordine->testata()->isVisible())
-        m_ordine->passaAlleRighe();
     if (!e.aggiunte.isEmpty()) {
         c->lega(c->legame());
         const int prima = c->Data1().positionOf(e.aggiunte.first());

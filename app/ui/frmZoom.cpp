@@ -168,6 +168,7 @@ frmZoom::~frmZoom()
 void frmZoom::done(int result)
 {
     Timer1->stop();
+    m_pausa->stop();
     QDialog::done(result);
     if (g.finestre)
         g.finestre->chiusa(this);
@@ -334,8 +335,19 @@ void frmZoom::carica(const QString& kind, int column, const QString& filter)
 {
     QString messaggio;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = CaricaZoom(g, kind, column, filter, m_articolo, &messaggio);
+    const bool asc = g.gOrdineAsc;
+    // Ticks of colour repeat live in the rows: that list is read whole.
+    const bool ok = CaricaZoom(g, kind, column, filter, m_articolo, &messaggio, coloriRipetuti() ? 0 : kPrimaLettura);
     QApplication::restoreOverrideCursor();
+    const int generazione = ++m_generazione;
+    m_parziale = ok && !coloriRipetuti() && g.gRsZoom.recordCount() >= kPrimaLettura;
+    if (m_parziale) {
+        m_caricoTipo = kind;
+        m_caricoColonna = column;
+        m_caricoFiltro = filter;
+        m_caricoAsc = asc;
+        QTimer::singleShot(0, this, [this, generazione] { completaLista(generazione); });
+    }
     if (!ok) {
         if (!messaggio.isEmpty())
             MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
@@ -350,6 +362,40 @@ void frmZoom::carica(const QString& kind, int column, const QString& filter)
         return;
     }
     RiempiGrigliaZoom(column);
+}
+
+void frmZoom::completaLista(int generazione)
+{
+    if (!m_parziale || generazione != m_generazione)
+        return;
+    m_parziale = false;
+    // The same query without the limit, in the same direction as the first part.
+    const bool dopo = g.gOrdineAsc;
+    g.gOrdineAsc = m_caricoAsc;
+    const bool ok = CaricaZoom(g, m_caricoTipo, m_caricoColonna, m_caricoFiltro, m_articolo, nullptr);
+    g.gOrdineAsc = dopo;
+    if (!ok)
+        return;
+    FlexGrid* grid = ui->flxGridZoom;
+    const int riga = grid->row();
+    const int col = grid->col();
+    QVector<int> larghezze(grid->cols());
+    for (int c = 0; c < grid->cols(); ++c)
+        larghezze[c] = grid->colWidth(c);
+    grid->setUpdatesEnabled(false);
+    grid->fillRecords(g.gZoomTitoli, g.gRsZoom);
+    // The columns keep the widths the agent has been looking at.
+    for (int c = 0; c < grid->cols() && c < larghezze.size(); ++c)
+        grid->setColWidth(c, larghezze[c]);
+    segnaColonna(m_colonna);
+    if (riga >= 1 && riga < grid->rows()) {
+        grid->setRow(riga);
+        grid->setCol(std::max(0, col));
+        m_tieniTesto = true;
+        CheckRiga(0, 0, std::max(0, col));
+        m_tieniTesto = false;
+    }
+    grid->setUpdatesEnabled(true);
 }
 
 void frmZoom::RiempiGrigliaZoom(int column)

@@ -65,6 +65,10 @@ public:
 
     // How long the search box waits after a key before it searches.
     static constexpr int kPausaRicerca = 150;
+    // Rows read before a long list is first shown; the rest follows as soon as the dialog is drawn.
+    static constexpr int kPrimaLettura = 1000;
+    // Whether the list still lacks rows beyond the first ones read.
+    bool listaParziale() const { return m_parziale; }
     // The column a search for `testo` looks in when the agent has chosen none: the code column for
     // digits, else the description or name column.
     static int colonnaPerTesto(const QString& testo, int colonne);
@@ -87,6 +91,8 @@ protected:
 private:
     void ImpostaZoom();
     void carica(const QString& kind, int column, const QString& filter);
+    // A long list shows its first rows at once and reads the rest right after.
+    void completaLista(int generazione);
     void RiempiGrigliaZoom(int column);
     void segnaColonna(int column);
     void riordina(int column);
@@ -136,6 +142,13 @@ private:
     bool m_ordineRicerca = false;
     bool m_ordineRicercaFissato = false;
     bool m_colonnaScelta = false;
+    // The query of the list shown, to read the rest of it.
+    bool m_parziale = false;
+    int m_generazione = 0;
+    QString m_caricoTipo;
+    QString m_caricoFiltro;
+    int m_caricoColonna = -1;
+    bool m_caricoAsc = false;
     // A search of the box keeps what the agent typed in it.
     bool m_tieniTesto = false;
     QPoint m_trascina;
