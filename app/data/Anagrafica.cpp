@@ -394,7 +394,7 @@ ZoomLayout layoutZoom(const QString& kind, bool inglese)
 }
 
 bool CaricaZoom(Globali& g, const QString& kind, int column, const QString& filter, const QString& articolo,
-                QString* messaggio)
+                QString* messaggio, int limite)
 {
     const QString lower = kind.toLower();
     std::optional<Database> db = apriAnagrafica(g);
@@ -492,6 +492,8 @@ bool CaricaZoom(Globali& g, const QString& kind, int column, const QString& filt
                        + (g.gOrdineAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
                 g.gOrdineAsc = !g.gOrdineAsc;
             }
+            if (limite > 0)
+                sql += QStringLiteral(" LIMIT ") + QString::number(limite);
             rs = db->query(sql, params);
         } catch (const DbError&) {
             // A lookup that cannot run shows its headings and no rows.

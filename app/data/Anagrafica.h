@@ -32,8 +32,9 @@ ZoomLayout layoutZoom(const QString& kind, bool inglese);
 // `articolo` is the article whose colours are listed (the caller chooses where it comes from); it is
 // also kept in g.gValoreZoom. False, with the message, when the database cannot be opened (g.gRsZoom
 // is then left as it was); a statement that fails gives an empty list.
+// `limite` > 0 reads only the first rows of the list (the rest is asked for again without it).
 bool CaricaZoom(Globali& g, const QString& kind, int column, const QString& filter,
-                const QString& articolo = QString(), QString* messaggio = nullptr);
+                const QString& articolo = QString(), QString* messaggio = nullptr, int limite = 0);
 inline bool ApriZoom(Globali& g, const QString& kind, const QString& articolo = QString(),
                      QString* messaggio = nullptr)
 {

@@ -9,6 +9,7 @@
 #include "orders/ComandiOrdine.h"
 #include "print/frmStampa.h"
 #include "orders/OrdineInCorso.h"
+#include "orders/StoricoOrdine.h"
 #include "ui/Aspetto.h"
 #include "shell/Finestre.h"
 #include "ui/Lingua.h"
@@ -74,6 +75,7 @@ frmMenu::frmMenu(Globali& g, Finestre* finestre, QWidget* parent)
 
     m_ordine = new OrdineInCorso(m_g, *this);
     new ComandiOrdine(m_g, m_ordine);
+    new StoricoOrdine(m_g, m_ordine);
     connect(this, &frmMenu::nuovoOrdine, m_ordine, &OrdineInCorso::nuovoOrdine);
     connect(m_ordine, &OrdineInCorso::stampaOrdine, this, [this](const QString& numero) { stampaOrdine(numero); });
 

@@ -120,7 +120,16 @@ frmZoom::frmZoom(Globali& glob, QWidget* parent, RegistroFinestre* registro)
         m_grigliaFocus = false;
         m_digitato.clear();
     });
-    connect(ui->txtCodice, &QLineEdit::returnPressed, this, &frmZoom::cerca);
+    // The list follows the search box as the agent types, once the keys pause; Enter acts at once.
+    m_pausa = new QTimer(this);
+    m_pausa->setSingleShot(true);
+    m_pausa->setInterval(kPausaRicerca);
+    connect(m_pausa, &QTimer::timeout, this, &frmZoom::cercaDigitato);
+    connect(ui->txtCodice, &QLineEdit::textEdited, this, [this] {
+        if (!coloriRipetuti() && conFiltro())
+            m_pausa->start();
+    });
+    connect(ui->txtCodice, &QLineEdit::returnPressed, this, &frmZoom::invioRicerca);
 
     // Key state is gathered from every control of the dialog, whichever has the focus.
     for (QWidget* w : findChildren<QWidget*>())
@@ -159,6 +168,7 @@ frmZoom::~frmZoom()
 void frmZoom::done(int result)
 {
     Timer1->stop();
+    m_pausa->stop();
     QDialog::done(result);
     if (m_registro)
         m_registro->chiusa(this);
@@ -208,6 +218,9 @@ void frmZoom::prepara(const QString& kind, const QString& titoloIt, const QStrin
             m_chiave = m_tipo;
     }
 
+    m_colonnaScelta = false;
+    m_cercatoValido = false;
+    m_ordineRicercaFissato = false;
     m_larghezzaTwips = std::max(larghezzaTwips, 3000);
     m_altezzaTwips = std::max(altezzaTwips, 2500);
     ImpostaZoom();
@@ -319,8 +332,19 @@ void frmZoom::carica(const QString& kind, int column, const QString& filter)
 {
     QString messaggio;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = CaricaZoom(g, kind, column, filter, m_articolo, &messaggio);
+    const bool asc = g.gOrdineAsc;
+    // Ticks of colour repeat live in the rows: that list is read whole.
+    const bool ok = CaricaZoom(g, kind, column, filter, m_articolo, &messaggio, coloriRipetuti() ? 0 : kPrimaLettura);
     QApplication::restoreOverrideCursor();
+    const int generazione = ++m_generazione;
+    m_parziale = ok && !coloriRipetuti() && g.gRsZoom.recordCount() >= kPrimaLettura;
+    if (m_parziale) {
+        m_caricoTipo = kind;
+        m_caricoColonna = column;
+        m_caricoFiltro = filter;
+        m_caricoAsc = asc;
+        QTimer::singleShot(0, this, [this, generazione] { completaLista(generazione); });
+    }
     if (!ok) {
         if (!messaggio.isEmpty())
             MessageBox::inform(this, MessageBox::Critical, titoloProgramma(), messaggio);
@@ -335,6 +359,40 @@ void frmZoom::carica(const QString& kind, int column, const QString& filter)
         return;
     }
     RiempiGrigliaZoom(column);
+}
+
+void frmZoom::completaLista(int generazione)
+{
+    if (!m_parziale || generazione != m_generazione)
+        return;
+    m_parziale = false;
+    // The same query without the limit, in the same direction as the first part.
+    const bool dopo = g.gOrdineAsc;
+    g.gOrdineAsc = m_caricoAsc;
+    const bool ok = CaricaZoom(g, m_caricoTipo, m_caricoColonna, m_caricoFiltro, m_articolo, nullptr);
+    g.gOrdineAsc = dopo;
+    if (!ok)
+        return;
+    FlexGrid* grid = ui->flxGridZoom;
+    const int riga = grid->row();
+    const int col = grid->col();
+    QVector<int> larghezze(grid->cols());
+    for (int c = 0; c < grid->cols(); ++c)
+        larghezze[c] = grid->colWidth(c);
+    grid->setUpdatesEnabled(false);
+    grid->fillRecords(g.gZoomTitoli, g.gRsZoom);
+    // The columns keep the widths the agent has been looking at.
+    for (int c = 0; c < grid->cols() && c < larghezze.size(); ++c)
+        grid->setColWidth(c, larghezze[c]);
+    segnaColonna(m_colonna);
+    if (riga >= 1 && riga < grid->rows()) {
+        grid->setRow(riga);
+        grid->setCol(std::max(0, col));
+        m_tieniTesto = true;
+        CheckRiga(0, 0, std::max(0, col));
+        m_tieniTesto = false;
+    }
+    grid->setUpdatesEnabled(true);
 }
 
 void frmZoom::RiempiGrigliaZoom(int column)
@@ -398,9 +456,11 @@ void frmZoom::CheckRiga(float /*x*/, float /*y*/, int column)
     if (column != -1)
         grid->setCol(column);
     if (r != 0 && rows > 1) {
-        ui->txtCodice->setText(column == -1 ? grid->textMatrix(r, 1) : grid->text());
+        if (!m_tieniTesto)
+            ui->txtCodice->setText(column == -1 ? grid->textMatrix(r, 1) : grid->text());
     } else {
-        ui->txtCodice->clear();
+        if (!m_tieniTesto)
+            ui->txtCodice->clear();
         g.gValoreZoom.clear();
         g.gDescrizioneZoom.clear();
     }
@@ -426,11 +486,88 @@ void frmZoom::riordina(int column)
     carica(tipoRicerca(false), column, QString());
 }
 
+void frmZoom::scegliColonna(int column)
+{
+    m_colonnaScelta = true;
+    segnaColonna(column);
+}
+
+int frmZoom::colonnaPerTesto(const QString& testo, int colonne)
+{
+    const QString t = testo.trimmed();
+    bool cifre = !t.isEmpty();
+    for (const QChar ch : t)
+        cifre = cifre && ch.isDigit();
+    return cifre || colonne < 2 ? 0 : 1;
+}
+
+bool frmZoom::conFiltro() const
+{
+    return layoutZoom(tipoRicerca(true), g.inglese()).filtro;
+}
+
 void frmZoom::cerca()
 {
     if (coloriRipetuti())
         return;
-    carica(tipoRicerca(true), m_colonna, ui->txtCodice->text().trimmed().toLower());
+    const QString testo = ui->txtCodice->text().trimmed();
+    // Until the agent picks a column, what is typed picks it; the marked heading shows where.
+    if (!m_colonnaScelta && !testo.isEmpty())
+        segnaColonna(colonnaPerTesto(testo, ui->flxGridZoom->cols()));
+    carica(tipoRicerca(true), m_colonna, testo.toLower());
+    m_cercato = ui->txtCodice->text();
+    m_cercatoValido = true;
+}
+
+void frmZoom::cercaDigitato()
+{
+    m_pausa->stop();
+    if (coloriRipetuti() || !conFiltro())
+        return;
+    if (m_cercatoValido && m_cercato == ui->txtCodice->text())
+        return;
+    // Every search flips the order; the searches of one typing keep the direction of the first.
+    if (!m_ordineRicercaFissato) {
+        m_ordineRicerca = g.gOrdineAsc;
+        m_ordineRicercaFissato = true;
+    } else {
+        g.gOrdineAsc = m_ordineRicerca;
+    }
+    m_tieniTesto = true;
+    cerca();
+    m_tieniTesto = false;
+}
+
+void frmZoom::invioRicerca()
+{
+    if (coloriRipetuti())
+        return;
+    m_pausa->stop();
+    const QString testo = ui->txtCodice->text();
+    if (!m_cercatoValido || m_cercato != testo) {
+        if (m_ordineRicercaFissato)
+            g.gOrdineAsc = m_ordineRicerca;
+        m_tieniTesto = true;
+        cerca();
+        m_tieniTesto = false;
+    }
+    m_ordineRicercaFissato = false;
+    FlexGrid* grid = ui->flxGridZoom;
+    const int trovate = grid->rows() - 1;
+    if (trovate <= 0) {
+        MessageBox::inform(this, MessageBox::Information, titoloProgramma(),
+                           g.testo(QStringLiteral("Nessun elemento trovato per \"%1\".").arg(testo.trimmed()),
+                                   QStringLiteral("Nothing found for \"%1\".").arg(testo.trimmed())));
+        ui->txtCodice->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    grid->setRow(1);
+    CheckRiga(0, 0, m_colonna);
+    if (trovate == 1) {
+        conferma();
+        return;
+    }
+    grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
@@ -445,6 +582,8 @@ void frmZoom::grigliaMouseDown(Qt::MouseButton button, const QPoint& /*pos*/, in
     }
     if (button != Qt::LeftButton || col < 0)
         return;
+    m_colonnaScelta = true;
+    m_ordineRicercaFissato = false;
     if (row == 0) {
         riordina(col);
         return;
@@ -611,11 +750,11 @@ void frmZoom::tick()
         return;
     }
     for (int i = volte(Qt::Key_Left); i > 0 && m_colonna > 0; --i) {
-        segnaColonna(m_colonna - 1);
+        scegliColonna(m_colonna - 1);
         CheckRiga(0, 0, m_colonna);
     }
     for (int i = volte(Qt::Key_Right); i > 0 && m_colonna < grid->cols() - 1; --i) {
-        segnaColonna(m_colonna + 1);
+        scegliColonna(m_colonna + 1);
         CheckRiga(0, 0, m_colonna);
     }
     // The grid has moved its row already; the highlight and the pending choice follow it.
@@ -625,8 +764,11 @@ void frmZoom::tick()
             break;
         }
     // Ordering alternates: a held Space would flip it on every tick, so one per press.
-    for (int i = premuti.value(Qt::Key_Space); i > 0; --i)
+    for (int i = premuti.value(Qt::Key_Space); i > 0; --i) {
+        m_colonnaScelta = true;
+        m_ordineRicercaFissato = false;
         riordina(m_colonna);
+    }
 }
 
 // ---- Confirmation -----------------------------------------------------------------------------

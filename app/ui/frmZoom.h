@@ -22,8 +22,9 @@ class frmZoom;
 }
 
 // The lookup dialog: lists the rows of one kind of master data, orders them by any column
-// (heading click or Space), searches by the start of a value (Enter in the search box), moves with
-// the keyboard and confirms one row. In consultation it only browses; in colour repeat several
+// (heading click or Space), searches by the start of a value as the agent types in the search box
+// (in the column the agent chose, or else the one what is typed suggests), moves with the keyboard
+// and confirms one row. In consultation it only browses; in colour repeat several
 // colours are ticked and the source order row is added once per colour to the working copy.
 class frmZoom : public QDialog
 {
@@ -66,6 +67,20 @@ public:
     int colonnaCorrente() const { return m_colonna; }
     QString chiaveTipo() const { return m_chiave; }
     bool confermato() const { return m_confermato; }
+    // The agent chose the column (heading, arrow keys, a click on a cell, Space).
+    bool colonnaScelta() const { return m_colonnaScelta; }
+
+    // How long the search box waits after a key before it searches.
+    static constexpr int kPausaRicerca = 150;
+    // Rows read before a long list is first shown; the rest follows as soon as the dialog is drawn.
+    static constexpr int kPrimaLettura = 1000;
+    // Whether the list still lacks rows beyond the first ones read.
+    bool listaParziale() const { return m_parziale; }
+    // The column a search for `testo` looks in when the agent has chosen none: the code column for
+    // digits, else the description or name column.
+    static int colonnaPerTesto(const QString& testo, int colonne);
+    // The search the pause in typing would start, at once (nothing when the box has not changed).
+    void cercaDigitato();
 
     static const QColor coloreEvidenziato; // 224,224,224
     static const QColor coloreIntestazione; // 175,175,128
@@ -83,10 +98,16 @@ protected:
 private:
     void ImpostaZoom();
     void carica(const QString& kind, int column, const QString& filter);
+    // A long list shows its first rows at once and reads the rest right after.
+    void completaLista(int generazione);
     void RiempiGrigliaZoom(int column);
     void segnaColonna(int column);
     void riordina(int column);
     void cerca();
+    // Enter in the search box: one row found is confirmed, several lead to the list, none is said.
+    void invioRicerca();
+    bool conFiltro() const;
+    void scegliColonna(int column);
     void conferma();
     void ripetiColori();
     void esci();
@@ -124,6 +145,22 @@ private:
     QString m_digitato;
     QElapsedTimer m_ultimoTasto;
     bool m_ordineDigitato = false; // the order direction before the first letter
+    // The search box: the pause timer, the text last searched, the direction of this typing.
+    QTimer* m_pausa = nullptr;
+    QString m_cercato;
+    bool m_cercatoValido = false;
+    bool m_ordineRicerca = false;
+    bool m_ordineRicercaFissato = false;
+    bool m_colonnaScelta = false;
+    // The query of the list shown, to read the rest of it.
+    bool m_parziale = false;
+    int m_generazione = 0;
+    QString m_caricoTipo;
+    QString m_caricoFiltro;
+    int m_caricoColonna = -1;
+    bool m_caricoAsc = false;
+    // A search of the box keeps what the agent typed in it.
+    bool m_tieniTesto = false;
     QPoint m_trascina;
     bool m_trascinando = false;
 };

@@ -1,7 +1,8 @@
 // bench_zoom DATADIR: times opening the customer lookup of agent 001 on the Anagrafica.mdb in DATADIR
 // (made by ordivo-demo --scale 26, about 50,000 customers) until its grid is filled and painted,
-// and the re-ordering by a heading click. Medians of several runs; the line
-// `lookup-customers-50k: N ms` is the one with a target (exit status 1 when it is missed).
+// the re-ordering by a heading click, and one more letter typed in the search box (list searched
+// again and painted). Medians of several runs; the lines `lookup-customers-50k: N ms` and
+// `lookup-typeahead-50k: N ms` carry the targets (exit status 1 when one is missed).
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "ui/FlexGrid.h"
@@ -11,6 +12,7 @@
 #include "Misura.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 
@@ -28,7 +30,8 @@ double misura(const char* nome, int volte, double obiettivoMs, const std::functi
     return m;
 }
 
-constexpr double kObiettivoMs = 80;
+constexpr double kObiettivoMs = 50;
+constexpr double kObiettivoDigitato = 50;
 
 } // namespace
 
@@ -55,12 +58,20 @@ int main(int argc, char** argv)
         dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
         return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
     });
-    int righe = 0;
+    // The first screen painted; the rest of a long list is read right after, outside this figure.
     const double aperta = misura("customer lookup: open, filled and painted", 9, kObiettivoMs, [&] {
         frmZoom dlg(g);
         dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
         dlg.show();
         const QPixmap shot = dlg.grab();
+        return dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
+    });
+    int righe = 0;
+    misura("customer lookup: the rest of the list read", 7, 300, [&] {
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        QCoreApplication::processEvents();
         righe = dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"))->rows() - 1;
         return righe;
     });
@@ -80,10 +91,41 @@ int main(int argc, char** argv)
             return grid->row();
         });
     }
+    double digitato = 0;
+    int trovati = 0;
+    {
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        auto* grid = dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"));
+        auto* txt = dlg.findChild<QLineEdit*>(QStringLiteral("txtCodice"));
+        txt->setFocus();
+        // Each run: the box holds one letter, the agent types the second; the pause's search runs
+        // at once and the dialog is painted.
+        std::vector<double> tempi;
+        for (int volta = 0; volta < 12; ++volta) {
+            txt->setText(QString(QLatin1Char("bcdfglmprstv"[volta])));
+            dlg.cercaDigitato();
+            dlg.grab();
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(txt, 'a');
+            dlg.cercaDigitato();
+            const QPixmap shot = dlg.grab();
+            if (volta > 0) // the first pays for the cache
+                tempi.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            trovati = grid->rows() - 1;
+        }
+        digitato = banco::mediana(tempi);
+        std::printf("%-48s %9.1f ms  (min %.1f, target < %g ms, rows %d)%s\n", "customer lookup: one more letter typed",
+                    digitato, *std::min_element(tempi.begin(), tempi.end()), kObiettivoDigitato, trovati,
+                    digitato < kObiettivoDigitato ? "" : "  ** over target");
+    }
     std::printf("lookup-customers-%dk: %.1f ms\n", (righe + 500) / 1000, aperta);
+    std::printf("lookup-typeahead-%dk: %.1f ms\n", (righe + 500) / 1000, digitato);
     if (righe < 50000) {
         std::fprintf(stderr, "the lookup listed %d customers, expected about 50,300\n", righe);
         return 1;
     }
-    return aperta < kObiettivoMs ? 0 : 1;
+    return aperta < kObiettivoMs && digitato < kObiettivoDigitato ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QThread>
 #include <QToolTip>
 
@@ -230,25 +231,44 @@ private slots:
         QFETCH(QStringList, attesi);
         Cartella c;
         Aperto a = apri(c.g, kind, titolo, QStringLiteral("x"));
-        // The search column is the current column, moved with the arrow key.
-        for (int i = 0; i < colonnaRicerca; ++i)
-            QTest::keyClick(a.grid, Qt::Key_Right);
+        // The search column is the current column, chosen with the arrow keys.
+        QTest::keyClick(a.grid, Qt::Key_Right);
+        QTRY_COMPARE(a.dlg->colonnaCorrente(), 1);
+        if (colonnaRicerca == 0)
+            QTest::keyClick(a.grid, Qt::Key_Left);
         QTRY_COMPARE(a.dlg->colonnaCorrente(), colonnaRicerca);
+        QVERIFY(a.dlg->colonnaScelta());
         a.txt->setFocus();
         a.txt->clear();
         QTest::keyClicks(a.txt, testo);
         QTest::keyClick(a.txt, Qt::Key_Return);
         // Searching orders by the column too, descending first.
         QCOMPARE(colonna(a.grid, 1), attesi);
+        QCOMPARE(a.dlg->colonnaCorrente(), colonnaRicerca);
         if (attesi.isEmpty()) {
+            // Nothing found: said, and the text stays to be corrected.
             QCOMPARE(a.grid->rows(), 1);
-            QVERIFY(a.txt->text().isEmpty());
+            QCOMPARE(a.txt->text(), testo);
+            QVERIFY(a.txt->hasFocus());
             QVERIFY(c.g.gValoreZoom.isEmpty());
-        } else {
-            QCOMPARE(evidenziate(a.grid), 1);
-            QCOMPARE(a.txt->text(), a.grid->textMatrix(1, colonnaRicerca));
+            QCOMPARE(ultimoMessaggio(), QStringLiteral("Nessun elemento trovato per \"%1\".").arg(testo));
+            QVERIFY(a.dlg->isVisible());
+            return;
         }
         QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(evidenziate(a.grid), 1);
+        QCOMPARE(a.txt->text(), a.grid->textMatrix(1, colonnaRicerca));
+        if (attesi.size() == 1) {
+            // The one row found is the choice.
+            QVERIFY(a.dlg->confermato());
+            QVERIFY(!a.dlg->isVisible());
+            QCOMPARE(c.g.gDescrizioneZoom, attesi.first());
+        } else {
+            // Several: the list, on its first row, to choose with the arrows.
+            QVERIFY(!a.dlg->confermato());
+            QVERIFY(a.grid->hasFocus());
+            QCOMPARE(a.grid->row(), 1);
+        }
     }
 
     // Letters typed on the list search its current column as the search box and Enter would;
@@ -593,6 +613,109 @@ private slots:
         QCOMPARE(a.dlg->pos(), prima + QPoint(50, 30));
         invia(QEvent::MouseMove, QPoint(90, 90), Qt::NoButton, Qt::NoButton);
         QCOMPARE(a.dlg->pos(), prima + QPoint(50, 30));
+    }
+
+    // ---- Search as the agent types -------------------------------------------------------
+
+    // No column chosen: text searches the names, after a pause, without taking the keys away; one
+    // typing keeps one order; one row left and Enter confirms it.
+    void digitandoCercaINomi()
+    {
+        Cartella c;
+        Aperto a = apriClienti(c.g);
+        QVERIFY(!a.dlg->colonnaScelta());
+        a.txt->setFocus();
+        a.txt->clear();
+        QTest::keyClicks(a.txt, QStringLiteral("r"));
+        // Not yet: the list waits for the pause.
+        QCOMPARE(a.grid->rows(), 7);
+        QTRY_COMPARE(colonna(a.grid, 1), (QStringList{"Rossi Abbigliamento", "Romano Boutique"}));
+        QCOMPARE(a.dlg->colonnaCorrente(), 1);
+        QCOMPARE(a.grid->cellForeColor(0, 1), frmZoom::coloreTestoColonna);
+        QCOMPARE(a.txt->text(), QStringLiteral("r"));
+        QVERIFY(a.txt->hasFocus());
+        // One more letter: the same order as before, not flipped by the second search.
+        QTest::keyClick(a.txt, 'o');
+        a.dlg->cercaDigitato();
+        QCOMPARE(colonna(a.grid, 1), (QStringList{"Rossi Abbigliamento", "Romano Boutique"}));
+        QCOMPARE(a.txt->text(), QStringLiteral("ro"));
+        QVERIFY(a.dlg->grab().save(cartellaSchermate() + QStringLiteral("/lookup-typeahead-it.png")));
+        QTest::keyClick(a.txt, 'S');
+        QTRY_COMPARE(colonna(a.grid, 1), QStringList{"Rossi Abbigliamento"});
+        QCOMPARE(a.txt->text(), QStringLiteral("roS"));
+        QTest::keyClick(a.txt, Qt::Key_Return);
+        QVERIFY(a.dlg->confermato());
+        QCOMPARE(c.g.gValoreZoom, QStringLiteral("C001"));
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // Digits search the codes; Enter with several rows goes to the list, first row current.
+    void digitandoCercaICodici()
+    {
+        Cartella c;
+        Database(c.anagrafica())
+            .execute(QStringLiteral("INSERT INTO clienti (conto, ditta, agente, ragionesociale) VALUES"
+                                    " ('004711', '01', 'A1', 'Verdi Sport'), ('004720', '01', 'A1', 'Neri Moda'),"
+                                    " ('104700', '01', 'A1', 'Gialli')"));
+        Aperto a = apriClienti(c.g);
+        a.txt->setFocus();
+        a.txt->clear();
+        QTest::keyClicks(a.txt, QStringLiteral("0047"));
+        QTRY_COMPARE(a.grid->rows(), 3);
+        QCOMPARE(a.dlg->colonnaCorrente(), 0);
+        QCOMPARE(a.grid->cellForeColor(0, 0), frmZoom::coloreTestoColonna);
+        QCOMPARE(colonna(a.grid, 0), (QStringList{"004720", "004711"}));
+        QTest::keyClick(a.txt, Qt::Key_Return);
+        QVERIFY(!a.dlg->confermato());
+        QVERIFY(a.grid->hasFocus());
+        QCOMPARE(a.grid->row(), 1);
+        QCOMPARE(c.g.gValoreZoom, QStringLiteral("004720"));
+        QTest::keyClick(a.grid, Qt::Key_Down);
+        QTRY_COMPARE(c.g.gValoreZoom, QStringLiteral("004711"));
+        QTest::keyClick(a.grid, Qt::Key_Return);
+        QVERIFY(a.dlg->confermato());
+    }
+
+    // A column the agent chose stays the search column, whatever is typed.
+    void colonnaSceltaResta()
+    {
+        Cartella c;
+        Aperto a = apriClienti(c.g);
+        clicIntestazione(a.grid, 1);
+        QVERIFY(a.dlg->colonnaScelta());
+        a.txt->setFocus();
+        a.txt->clear();
+        QTest::keyClicks(a.txt, QStringLiteral("100"));
+        QTRY_COMPARE(a.grid->rows(), 3);
+        QCOMPARE(a.dlg->colonnaCorrente(), 1);
+        const QStringList nomi = colonna(a.grid, 1);
+        QCOMPARE(QSet<QString>(nomi.begin(), nomi.end()), (QSet<QString>{"100% Moda", "1000 Idee"}));
+    }
+
+    void nienteTrovato_data()
+    {
+        QTest::addColumn<QString>("lingua");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("it") << "IT" << "Nessun elemento trovato per \"xyz\".";
+        QTest::newRow("en") << "IN" << "Nothing found for \"xyz\".";
+    }
+    void nienteTrovato()
+    {
+        QFETCH(QString, lingua);
+        QFETCH(QString, atteso);
+        Cartella c;
+        c.g.gLingua = lingua;
+        Aperto a = apriClienti(c.g);
+        a.txt->setFocus();
+        a.txt->clear();
+        QTest::keyClicks(a.txt, QStringLiteral("xyz"));
+        QTRY_COMPARE(a.grid->rows(), 1);
+        QVERIFY(MessageBox::history().isEmpty());
+        QTest::keyClick(a.txt, Qt::Key_Return);
+        QCOMPARE(ultimoMessaggio(), atteso);
+        QCOMPARE(a.txt->text(), QStringLiteral("xyz"));
+        QVERIFY(a.dlg->isVisible());
+        QVERIFY(!a.dlg->confermato());
     }
 
     // ---- Colour repeat --------------------------------------------------------------------
