@@ -447,8 +447,7 @@ private slots:
         QVERIFY(cab.waitForFinished() && cab.exitCode() == 0);
 
         Prova p;
-        Backup b(dir, false, medium);
-        collega(b, p);
+        Backup b(dir, false, medium, p);
         QVERIFY(b.importa());
         for (const char* riga : {"Tolto dalla copia di backup: il trigger senza_note", "Tolto dalla copia di backup: il trigger svuota",
                                  "Tolto dalla copia di backup: la tabella altrui"})
