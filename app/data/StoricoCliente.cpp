@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 QString testoStato(const Globali& g, StatoStorico stato)
 {
@@ -51,42 +52,62 @@ StoricoCliente leggiStoricoCliente(const Globali& g, const QString& cliente)
         return s;
 
     Database db(g.fileOrdini(), Database::Mode::ReadOnly);
-    // One pass over the customer's orders and their rows, newest order first; an order without rows
-    // still has its line.
+    // One pass over the customer's orders and their rows; an order without rows still has its line.
+    // No ORDER BY: sorting thousands of wide rows costs more than sorting the few hundred orders here.
     Lettura l(db,
               QStringLiteral("SELECT t.NETT_RIFORDINE, t.NETT_DATARIFORDINE,"
                              " coalesce(nullif(t.NETT_STAGIONE, ''), t.ORDNETT_STAGIONE), t.InviaAVelmar, t.FlagParziale,"
                              " c.rowid, c.NETC_ARTICOLO, c.DESC_ART, Val(c.TOTALEQTA), c.NETC_PREZZO"
                              " FROM ORDNETT t LEFT JOIN ORDNETC c ON c.NETT_RIFORDINE = t.NETT_RIFORDINE"
-                             " WHERE t.NETT_CLIENTE = ?1 AND t.Ditta = ?2"
-                             " ORDER BY t.NETT_DATARIFORDINE DESC, t.NETT_RIFORDINE DESC, c.rowid"),
+                             " WHERE t.NETT_CLIENTE = ?1 AND t.Ditta = ?2"),
               {s.cliente, g.gDitta});
-    QVector<RigaLetta> righe;
-    QString ultimo;
-    bool primo = true;
+    QVector<QString> giorni;                // each order's day number, for the sort
+    QVector<QVector<RigaLetta>> righeOrdine; // each order's rows
+    QHash<QString, int> indice;
     while (l.passo()) {
         const QString numero = l.qtesto(0);
-        if (primo || numero != ultimo) {
-            primo = false;
-            ultimo = numero;
+        auto it = indice.constFind(numero);
+        if (it == indice.constEnd()) {
             OrdineStorico o;
             o.numero = numero;
             o.data = NumeroAData(l.qtesto(1));
             o.stagione = l.qtesto(2).trimmed();
             o.stato = stato(l.intero(3) != 0, l.intero(4) != 0);
+            it = indice.insert(numero, static_cast<int>(s.ordini.size()));
             s.ordini.append(o);
+            giorni.append(l.qtesto(1));
+            righeOrdine.append(QVector<RigaLetta>());
         }
         if (l.nullo(5))
             continue;
-        OrdineStorico& o = s.ordini.last();
+        OrdineStorico& o = s.ordini[*it];
         // Whole pieces, as the statistics count a row's total.
         const auto pezzi = static_cast<qlonglong>(std::llround(l.numero(8)));
         const double valore = static_cast<double>(pezzi) * l.numero(9);
         o.pezzi += pezzi;
         o.valore += valore;
         ++o.righe;
-        righe.append({static_cast<int>(s.ordini.size()) - 1, l.qtesto(6).trimmed().toUpper(), l.qtesto(7), pezzi, valore});
+        righeOrdine[*it].append({*it, l.qtesto(6).trimmed().toUpper(), l.qtesto(7), pezzi, valore});
     }
+    // Newest first: by day number, then by number.
+    QVector<int> ordine(s.ordini.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::sort(ordine.begin(), ordine.end(), [&](int a, int b) {
+        if (giorni[a] != giorni[b])
+            return giorni[a] > giorni[b];
+        return s.ordini[a].numero > s.ordini[b].numero;
+    });
+    QVector<OrdineStorico> ordinati;
+    QVector<RigaLetta> righe;
+    ordinati.reserve(s.ordini.size());
+    for (int i : ordine) {
+        for (RigaLetta r : righeOrdine[i]) {
+            r.ordine = static_cast<int>(ordinati.size());
+            righe.append(r);
+        }
+        ordinati.append(s.ordini[i]);
+    }
+    s.ordini = std::move(ordinati);
 
     // The season before: the one of the most recent order not of this season.
     for (const OrdineStorico& o : s.ordini)

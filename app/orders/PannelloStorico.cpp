@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 QTableWidget* tabella(QWidget* parent, const char* nome, bool multipla)
@@ -32,12 +34,40 @@ QTableWidget* tabella(QWidget* parent, const char* nome, bool multipla)
     return t;
 }
 
-// The columns that hold text take what is left; the others fit what they show.
+// Before filling: columns that follow their contents would be measured again at every cell.
+void ferma(QTableWidget* t)
+{
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+// The columns that hold text take what is left; the others fit what they show: its longest text
+// measured once with the font, cheaper than asking every cell for its size.
 void larghezze(QTableWidget* t, const QList<int>& elastiche)
 {
     QHeaderView* h = t->horizontalHeader();
-    for (int c = 0; c < t->columnCount(); ++c)
-        h->setSectionResizeMode(c, elastiche.contains(c) ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    const QFontMetrics fm(t->font());
+    QFont grassetto = h->font();
+    grassetto.setWeight(QFont::DemiBold);
+    const QFontMetrics fmTesta(grassetto);
+    constexpr int margine = 14;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        if (elastiche.contains(c)) {
+            h->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        const QTableWidgetItem* testa = t->horizontalHeaderItem(c);
+        int w = testa ? fmTesta.horizontalAdvance(testa->text()) : 0;
+        qsizetype piuLungo = -1;
+        QString campione;
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (const QTableWidgetItem* i = t->item(r, c); i && i->text().size() > piuLungo) {
+                piuLungo = i->text().size();
+                campione = i->text();
+            }
+        // Digits share one width: the longest text is the widest one.
+        w = std::max(w, fm.horizontalAdvance(campione));
+        t->setColumnWidth(c, w + margine);
+    }
 }
 
 QTableWidgetItem* testo(const QString& s)
@@ -257,6 +287,7 @@ void PannelloStorico::riempiOrdini()
 {
     QTableWidget* t = tblOrdini;
     t->blockSignals(true);
+    ferma(t);
     t->clearContents();
     t->setRowCount(static_cast<int>(m_storico.ordini.size()));
     for (int r = 0; r < m_storico.ordini.size(); ++r) {
@@ -277,6 +308,7 @@ void PannelloStorico::riempiOrdini()
 void PannelloStorico::riempiArticoli()
 {
     QTableWidget* t = tblArticoli;
+    ferma(t);
     t->clearContents();
     t->setRowCount(static_cast<int>(m_storico.articoli.size()));
     for (int r = 0; r < m_storico.articoli.size(); ++r) {
@@ -325,6 +357,7 @@ void PannelloStorico::riempiRighe()
         }
     }
     QTableWidget* t = tblRighe;
+    ferma(t);
     t->clearContents();
     t->setRowCount(static_cast<int>(m_righe.size()));
     for (int r = 0; r < m_righe.size(); ++r) {

@@ -144,6 +144,8 @@ StoricoOrdine::StoricoOrdine(Globali& g, OrdineInCorso* ordine) : QObject(ordine
     m_cmdStorico = controlliOrdine::bottone(c->cmdReset->parentWidget(), "cmdf6", QStringLiteral("F6 Storico"), 0,
                                             QSize(104, 28));
     m_cmdStorico->setFocusPolicy(Qt::NoFocus);
+    // Not one of the string table's texts: its English caption is set when the rows are shown.
+    m_cmdStorico->setProperty("Tag", QVariant());
     if (QBoxLayout* l = layoutDi(c->cornice->layout(), c->cmdReset))
         l->insertWidget(l->indexOf(c->cmdReset) + 1, m_cmdStorico);
     connect(m_cmdStorico, &FlatButton::Click, this, [this] {

@@ -718,6 +718,35 @@ private slots:
         QVERIFY(!a.dlg->confermato());
     }
 
+    // A long list shows its first rows at once, then reads the rest without moving the agent.
+    void listaLungaPrimaLePrimeRighe()
+    {
+        Cartella c;
+        {
+            Database db(c.anagrafica());
+            Database::Transaction tx(db);
+            Statement st = db.prepare(QStringLiteral("INSERT INTO clienti (conto, ditta, agente, ragionesociale)"
+                                                     " VALUES (?1, '01', 'A1', ?2)"));
+            for (int i = 0; i < 1500; ++i)
+                st.execute({QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Cliente %1").arg(i)});
+            tx.commit();
+        }
+        frmZoom dlg(c.g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        auto* grid = dlg.findChild<FlexGrid*>(QStringLiteral("flxGridZoom"));
+        QCOMPARE(grid->rows() - 1, frmZoom::kPrimaLettura);
+        QVERIFY(dlg.listaParziale());
+        const QString primo = c.g.gValoreZoom;
+        const int larghezza = grid->colWidth(1);
+        QVERIFY(!primo.isEmpty());
+        QTRY_COMPARE(grid->rows() - 1, 1506);
+        QVERIFY(!dlg.listaParziale());
+        QCOMPARE(c.g.gValoreZoom, primo);
+        QCOMPARE(grid->row(), 1);
+        QCOMPARE(evidenziate(grid), 1);
+        QCOMPARE(grid->colWidth(1), larghezza);
+    }
+
     // ---- Colour repeat --------------------------------------------------------------------
 
     void coloreDellArticoloCercaEConferma()
