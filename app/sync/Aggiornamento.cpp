@@ -549,9 +549,14 @@ void Aggiornamento::pausa(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!m_annullato && t.elapsed() < ms) {
+    while (!m_annullato) {
+        // Read the clock once: a timer given what is left after a second reading may get a
+        // negative time on a busy machine, never start, and leave the loop waiting for ever.
+        const qint64 resta = ms - t.elapsed();
+        if (resta <= 0)
+            break;
         QEventLoop attesa;
-        QTimer::singleShot(std::min<qint64>(50, ms - t.elapsed()), &attesa, &QEventLoop::quit);
+        QTimer::singleShot(int(std::min<qint64>(50, resta)), &attesa, &QEventLoop::quit);
         attesa.exec();
     }
 }

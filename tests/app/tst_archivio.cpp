@@ -322,8 +322,9 @@ private slots:
         Ambiente a;
         a.configurata();
         treOrdini(a);
-        a.ordini(QStringLiteral("CREATE TRIGGER blocca BEFORE DELETE ON ORDNETN BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
         frmVisualizzaOrd* w = apri(a, "flbMostra");
+        // After the start, which drops any trigger the program did not write.
+        a.ordini(QStringLiteral("CREATE TRIGGER blocca BEFORE DELETE ON ORDNETN BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
         seleziona(w, QStringLiteral("000003"));
         MessageBox::clearHistory();
         MessageBox::setNextAnswer(QMessageBox::Yes);
@@ -531,8 +532,9 @@ private slots:
         Ambiente a;
         a.configurata();
         treOrdini(a);
-        a.ordini(QStringLiteral("CREATE TRIGGER blocca BEFORE INSERT ON ORDNETN BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
         frmVisualizzaOrd* w = apri(a, "flbMostra");
+        // After the start, which drops any trigger the program did not write.
+        a.ordini(QStringLiteral("CREATE TRIGGER blocca BEFORE INSERT ON ORDNETN BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
         seleziona(w, QStringLiteral("000001"));
         clic(trova(w, "cmdDuplicaOrdine"));
         MessageBox::clearHistory();
