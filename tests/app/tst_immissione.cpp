@@ -491,7 +491,11 @@ private slots:
         QTimer::singleShot(0, [] {
             frmZoom* d = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<frmZoom*>(QApplication::activeModalWidget())) != nullptr, 5000);
-            QTest::qWait(120);
+            // Enter goes to whatever has the focus: wait until the dialog's grid has it.
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            auto* grid = d->findChild<QWidget*>(QStringLiteral("flxGridZoom"));
+            QVERIFY(grid);
+            QTRY_VERIFY(grid->hasFocus());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         tasto(Qt::Key_F10);
