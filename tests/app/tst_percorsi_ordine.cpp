@@ -1207,6 +1207,10 @@ private:
             descrivi(QStringLiteral("renumber: ") + parti.join(QStringLiteral(" > ")));
             return e;
         };
+        // An order only viewed: often its rows first, as the agent looks before he changes.
+        if (!m_modificabile && visibile(a->testata()) && r.bounded(2) == 0)
+            if (QString e = parte(Azione::Ordine); !e.isEmpty())
+                return fine(e);
         if (visibile(a->corpo()))
             if (QString e = parte(Azione::Testata); !e.isEmpty())
                 return fine(e);
