@@ -1,7 +1,8 @@
 // bench_zoom DATADIR: times opening the customer lookup of agent 001 on the Anagrafica.mdb in DATADIR
 // (made by ordivo-demo --scale 26, about 50,000 customers) until its grid is filled and painted,
 // and the re-ordering by a heading click. Medians of several runs; the line
-// `lookup-customers-50k: N ms` is the one with a target (exit status 1 when it is missed).
+// `lookup-customers-50k: N ms` is the one with a target (exit status 1 when it is missed); beside it
+// `lookup-customers-50k-first: N ms`, the first opening after start.
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "ui/FlexGrid.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include "Misura.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTest>
@@ -46,6 +48,18 @@ int main(int argc, char** argv)
     g.gDitta = QStringLiteral("01");
     g.gAgente = QStringLiteral("001");
 
+    // The first lookup after start, before anything else has read the file in this process: what
+    // the agent feels when he first opens it. Printed beside the median.
+    double primaMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        const QPixmap shot = dlg.grab();
+        primaMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    }
     misura("master data alone: CaricaZoom of the customers", 7, 300, [&] {
         CaricaZoom(g, QStringLiteral("clienti"), -1, QString());
         return g.gRsZoom.recordCount();
@@ -80,7 +94,9 @@ int main(int argc, char** argv)
             return grid->row();
         });
     }
-    std::printf("lookup-customers-%dk: %.1f ms\n", (righe + 500) / 1000, aperta);
+    std::printf("lookup-customers-%dk: %.1f ms (median, target < %g ms)%s\n", (righe + 500) / 1000, aperta, kObiettivoMs,
+                aperta < kObiettivoMs ? "" : "  ** over target");
+    std::printf("lookup-customers-%dk-first: %.1f ms\n", (righe + 500) / 1000, primaMs);
     if (righe < 50000) {
         std::fprintf(stderr, "the lookup listed %d customers, expected about 50,300\n", righe);
         return 1;
