@@ -352,6 +352,8 @@ struct RispostaRicerca
     bool fatto = false;
     bool annullato = false; // the dialog did not open: stop waiting for it
     QString codice;
+    QStringList colori;  // colour repeat: the colours ticked, in the order the dialog lists them
+    bool copia = true;   // colour repeat: "Copia quantità taglie" left chosen
 };
 
 void rispondiRicerca(quint32 scelta, bool esci, std::shared_ptr<RispostaRicerca> esito)
@@ -406,6 +408,11 @@ void rispondiColori(quint32 scelta, std::shared_ptr<RispostaRicerca> esito)
         }
         if (scelta & 1u)
             QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("Option2")), Qt::LeftButton);
+        // What the agent sees chosen before he confirms.
+        for (int r = 1; grid && r < grid->rows(); ++r)
+            if (grid->cellBackColor(r, 0) == frmZoom::coloreEvidenziato)
+                esito->colori << grid->textMatrix(r, 0).trimmed();
+        esito->copia = d->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked();
         clic(d->findChild<FlatButton*>(QStringLiteral("cmdInviaZoom")));
         esito->fatto = true;
         if (guardia && guardia->isVisible() && !QTest::qWaitFor([&] { return !guardia || !guardia->isVisible(); }, 2000))
@@ -549,7 +556,7 @@ public:
             // The row commands only where the panel shows them (not for an order only viewed).
             if (visibile(a->corpo()->cmdf2))
                 s << std::pair{Azione::Riga, 10} << std::pair{Azione::F2, 1} << std::pair{Azione::F4, 2}
-                  << std::pair{Azione::F9, 1} << std::pair{Azione::F5Canc, 2} << std::pair{Azione::Salva, 2};
+                  << std::pair{Azione::F9, 2} << std::pair{Azione::F5Canc, 2} << std::pair{Azione::Salva, 2};
             return s;
         }
         if (visibile(a->ordine->riepilogo()))
@@ -1023,7 +1030,9 @@ private:
                 return {};
             GrigliaRighe* g = c->grdDati;
             const int righe = c->modello()->rowCount();
-            const int riga = std::max(0, righe - 1 - static_cast<int>(r.bounded(3)));
+            // Mostly where the command is meant to be used (F9: the new-row line), now and then above.
+            const int sopra = static_cast<int>(r.bounded(3));
+            const int riga = std::max(0, righe - 1 - (az == Azione::F9 && r.bounded(3) != 0 ? 0 : sopra));
             g->setFocus(Qt::OtherFocusReason);
             g->vaiA(riga, r.bounded(3) == 0 ? colColore : colArticolo);
             const Qt::Key k = az == Azione::F2 ? Qt::Key_F2 : az == Azione::F4 ? Qt::Key_F4 : Qt::Key_F9;
@@ -1043,6 +1052,11 @@ private:
                 else if (riga == dati - 1)
                     previste.reset();
             }
+            // F9 repeats the last row typed over the colours ticked, from the new-row line only.
+            const bool colori = az == Azione::F9 && m_lavoroNoto && lineaNuovaVisibile && primoIntero < riga && dati > 0;
+            if (colori && riga < dati)
+                previste = m_lavoro; // refused above the new-row line
+            const bool coloriPrevisti = colori && riga == dati && m_lavoro[dati - 1].valida(m_stagione);
             std::shared_ptr<RispostaRicerca> esito;
             if (az == Azione::F9) {
                 esito = std::make_shared<RispostaRicerca>();
@@ -1053,6 +1067,21 @@ private:
                 // No dialog (not the last row, an incomplete row): nothing may wait for one.
                 esito->annullato = true;
                 QCoreApplication::processEvents();
+            }
+            if (coloriPrevisti) {
+                if (!esito->fatto)
+                    return QStringLiteral("F9 on the new-row line after a complete row opened no colour dialog");
+                previste = m_lavoro;
+                const Riga sorgente = m_lavoro[dati - 1];
+                for (const QString& colore : std::as_const(esito->colori)) {
+                    Riga nuova{sorgente.articolo, colore, {}};
+                    if (esito->copia)
+                        nuova.q = sorgente.q;
+                    previste->append(nuova);
+                }
+                descrivi(m_descrizione + QStringLiteral(" (colours %1%2)")
+                                             .arg(esito->colori.join(QLatin1Char(',')),
+                                                  esito->copia ? QString() : QStringLiteral(", no quantities")));
             }
             descrivi(m_descrizione + QStringLiteral(" on row %1 of %2").arg(riga + 1).arg(righe));
             if (previste) {
