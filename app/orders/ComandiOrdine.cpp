@@ -193,9 +193,10 @@ RigaOrdine ComandiOrdine::rigaDaGriglia(int riga) const
 void ComandiOrdine::posizione(int* visibili, int* indice) const
 {
     const GrigliaRighe* gr = m_corpo->grdDati;
-    const int primo = std::max(0, gr->rowAt(0));
-    *visibili = std::min(gr->righeVisibili(), m_corpo->modello()->rowCount() - primo);
-    *indice = gr->rigaCorrente() - primo;
+    // Counted over the rows wholly on screen, as the agent sees them.
+    const auto [primo, ultima] = gr->righeIntere();
+    *visibili = std::max(0, ultima - primo + 1);
+    *indice = gr->rigaCorrente() - std::max(0, primo);
 }
 
 bool ComandiOrdine::ammesso(ComandoRiga comando)

@@ -593,10 +593,8 @@ void CorpoOrdine::tasto(int key, Qt::KeyboardModifiers modificatori, bool* gesti
 void CorpoOrdine::vaiAllaGriglia()
 {
     grdDati->setFocus(Qt::OtherFocusReason);
-    // The last row on screen, counted from the first one shown: a scrolled grid is no exception.
-    const int primo = qMax(0, grdDati->rowAt(0));
-    const int ultima = qMin(primo + grdDati->righeVisibili(), m_modello->rowCount()) - 1;
-    grdDati->vaiA(qMax(0, ultima), colArticolo);
+    // The last row wholly on screen: a scrolled grid is no exception.
+    grdDati->vaiA(qMax(0, grdDati->righeIntere().second), colArticolo);
 }
 
 void CorpoOrdine::mostraEsito(const QString& testo)

@@ -53,6 +53,22 @@ int GrigliaRighe::righeVisibili() const
     return h > 0 ? viewport()->height() / h : 0;
 }
 
+std::pair<int, int> GrigliaRighe::righeIntere() const
+{
+    if (!model() || model()->rowCount() == 0)
+        return {-1, -1};
+    const int altezza = viewport()->height();
+    int primo = std::max(0, rowAt(0));
+    if (rowViewportPosition(primo) < 0 && primo + 1 < model()->rowCount())
+        ++primo;
+    int ultima = rowAt(altezza - 1);
+    if (ultima < 0)
+        ultima = model()->rowCount() - 1;
+    else if (rowViewportPosition(ultima) + rowHeight(ultima) > altezza && ultima > primo)
+        --ultima;
+    return {primo, ultima};
+}
+
 QString GrigliaRighe::testoCorrente() const
 {
     if (auto* e = qobject_cast<QLineEdit*>(m_editor))

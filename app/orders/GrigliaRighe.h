@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -23,6 +25,9 @@ public:
     void vaiA(int riga, int colonna);
     // Rows the viewport shows whole.
     int righeVisibili() const;
+    // The first and the last row wholly on screen (-1, -1 with none). The grid scrolls by pixels:
+    // the row at the top edge may be cut short, and is then not one the agent sees.
+    std::pair<int, int> righeIntere() const;
     // The text the current cell shows while typing (the editor's when one is open).
     QString testoCorrente() const;
     // Closes an open editor, keeping what was typed.

@@ -66,10 +66,13 @@ int main(int argc, char** argv)
     w.findChild<QLineEdit*>(QStringLiteral("txtDataInizio"))->setText(QStringLiteral("01/07/2026"));
     w.findChild<QLineEdit*>(QStringLiteral("txtDataFine"))->setText(QStringLiteral("31/12/2026"));
     auto* griglia = w.findChild<FlexGrid*>(QStringLiteral("flxStatistiche"));
+    // The first ranking after start is what the agent feels: printed on a line of its own too.
+    double primaProdotti = 0;
     ok &= banco::misura("stats-products-30k:", 9, 150, [&] {
         w.cmdStat_Click(ModoStatistica::Articolo);
         return griglia->rows() - 1;
-    }, "rows", 24, 1, true);
+    }, "rows", 24, 1, true, nullptr, &primaProdotti);
+    std::printf("%-24s %9.1f ms\n", "stats-products-30k-first:", primaProdotti);
     ok &= banco::misura("stats-customers-30k:", 9, 150, [&] {
         w.cmdStat_Click(ModoStatistica::Clienti);
         return griglia->rows() - 1;

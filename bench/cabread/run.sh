@@ -53,20 +53,20 @@ for ((i = 0; i < runs; i++)); do
   ours+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')")
   theirs+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN {printf "%.3f", b - a}')")
 done
-cmp -s "$work/o1/db/table3.mdb" "$work/in/db/table3.mdb" || { echo "extracted bytes differ"; exit 1; }
+cmp -s "$work/o1/db/table3.mdb" "$work/in/db/table3.mdb" || { echo "extracted bytes differ  ** failed"; exit 1; }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 m1=$(median "${ours[@]}") m2=$(median "${theirs[@]}")
 echo "cabread median:    ${m1} s"
 echo "cabextract median: ${m2} s"
 ratio=$(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.3f", a / b}')
-echo "ratio cabread/cabextract: $ratio (target <= 0.55)"
-awk -v r="$ratio" 'BEGIN {exit !(r <= 0.55)}' || { echo "  ** over target"; status=1; }
+mark=""; awk -v r="$ratio" 'BEGIN {exit !(r <= 0.55)}' || { mark="  ** over target"; status=1; }
+echo "ratio cabread/cabextract: $ratio (target <= 0.55)$mark"
 rm -rf "$work/o1"
 big=$("$driver" --rss "$work/big.cab" "$work/o1" | awk '{print $2}')
 rm -rf "$work/o1"
 small=$("$driver" --rss "$work/small.cab" "$work/o1" | awk '{print $2}')
-echo "cabread peak memory (KiB): $big on 100 MiB, $small on 10 MiB (target: at most 1024 more)"
-[ "$big" -le $((small + 1024)) ] || { echo "  ** memory grows with the cabinet"; status=1; }
+mark=""; [ "$big" -le $((small + 1024)) ] || { mark="  ** over target (memory grows with the cabinet)"; status=1; }
+echo "cabread peak memory (KiB): $big on 100 MiB, $small on 10 MiB (target: at most 1024 more)$mark"
 
 # A hostile file table: 400 files listed from the last offset to the first over 1,000 MSZIP
 # blocks, against the same cabinet listed in order. Each folder is decoded once either way.
@@ -96,15 +96,15 @@ d=$(time_of "$hostile") a=$(time_of "$work/ascending.cab")
 echo "cabread descending-offset cabinet: ${d} s"
 echo "cabread same cabinet in order: ${a} s"
 hostile=$(awk -v a="$d" -v b="$a" 'BEGIN {printf "%.2f", a / b}')
-echo "cabread descending/ascending time ratio: $hostile (target <= 2)"
-awk -v r="$hostile" 'BEGIN {exit !(r <= 2)}' || { echo "  ** over target"; status=1; }
+mark=""; awk -v r="$hostile" 'BEGIN {exit !(r <= 2)}' || { mark="  ** over target"; status=1; }
+echo "cabread descending/ascending time ratio: $hostile (target <= 2)$mark"
 
 # LZX and Quantum: many copies of one test cabinet each (cabextract reads a cabinet named twice
 # only once, so every copy has its own name), timed in one process as for MSZIP.
 testdata="$(cd "$(dirname "$0")/../.." && pwd)/../shared/testdata/cab/files"
 method_ratio() { # name cabinet copies
   local name=$1 cab="$testdata/$2" copies=$3 o=() t=() t0 t1 t2
-  [ -f "$cab" ] || { echo "missing $cab"; status=1; return; }
+  [ -f "$cab" ] || { echo "missing $cab  ** failed"; status=1; return; }
   rm -rf "$work/m" && mkdir -p "$work/m"
   for ((k = 0; k < copies; k++)); do cp "$cab" "$work/m/$k.cab"; done
   for ((i = 0; i < runs; i++)); do
@@ -114,7 +114,7 @@ method_ratio() { # name cabinet copies
     o+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", b - a}')")
     t+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN {printf "%.4f", b - a}')")
   done
-  diff -r "$work/o1" "$work/o2" >/dev/null || { echo "$name: extracted bytes differ"; status=1; }
+  diff -r "$work/o1" "$work/o2" >/dev/null || { echo "$name: extracted bytes differ  ** failed"; status=1; }
   local a b
   a=$(median "${o[@]}") b=$(median "${t[@]}")
   echo "$name ratio cabread/cabextract: $(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}') ($a s against $b s, $copies cabinets of $2)"

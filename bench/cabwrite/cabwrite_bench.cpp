@@ -1,6 +1,8 @@
 // Packs the same deterministic 100 MiB of order-like text and database-like pages with our
 // cabinet writer (MSZIP) and with gcab -c -z, and prints the time and size ratios with their
-// targets, and the writer's peak memory. Each packing runs in a process of its own.
+// targets, and the writer's peak memory. Each packing runs in a process of its own, and each of our
+// cabinets is extracted with cabextract and compared with the input before its time counts. The
+// exit status is 1 when a figure misses its target.
 #include "cabwrite.h"
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <spawn.h>
@@ -160,6 +163,37 @@ Run packGcab(const std::vector<std::string> &files, const std::string &dir, cons
     return {t, after.ru_maxrss, cpuSeconds(after) - cpuSeconds(before)};
 }
 
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A time only counts for a cabinet that an independent reader (cabextract) extracts to exactly the
+// files packed, byte for byte: a writer that drops or garbles data must not win on speed.
+bool extractsTheSame(const std::string &cab, const std::string &dir, const std::vector<std::string> &files)
+{
+    const std::string out = dir + "/check";
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+    const std::string cmd = "cabextract -q -d '" + out + "' '" + cab + "' >/dev/null 2>&1";
+    const int st = std::system(cmd.c_str());
+    bool same = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    size_t found = 0;
+    for (const auto &e : fs::directory_iterator(out, ec)) {
+        (void)e;
+        ++found;
+    }
+    same = same && found == files.size();
+    for (size_t i = 0; same && i < files.size(); ++i)
+        same = readFile(out + "/" + files[i]) == readFile(dir + "/" + files[i]);
+    fs::remove_all(out, ec);
+    if (!same)
+        std::printf("cabwrite: %s does not extract to the packed files with cabextract  ** failed\n", cab.c_str());
+    return same;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,6 +229,11 @@ int main(int argc, char **argv)
     long peakKiB = 0;
     for (int r = 0; r < runs; ++r) {
         const Run run = packOurs(files, dir, dir + "/ours.cab");
+        if (!extractsTheSame(dir + "/ours.cab", dir, files)) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+            return 1;
+        }
         ours = std::min(ours, run.seconds);
         ourCpu = std::min(ourCpu, run.cpu);
         peakKiB = std::max(peakKiB, run.peakKiB);
@@ -226,5 +265,5 @@ int main(int argc, char **argv)
                 kMemoryTargetMiB, mib, peakMiB <= kMemoryTargetMiB ? "" : "  ** over target");
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return 0;
+    return timeRatio <= kTimeTarget && sizeRatio <= kSizeTarget && peakMiB <= kMemoryTargetMiB ? 0 : 1;
 }

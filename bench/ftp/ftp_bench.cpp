@@ -2,8 +2,11 @@
 // prints the best throughput of a few rounds as "upload <MiB/s>" and "download <MiB/s>".
 //
 //   ftp_bench --port N --file LOCAL --remote NAME [--user U --password P] [--rounds R] [--passive]
+//             [--only up|down]
 //
-// LOCAL is uploaded as NAME into the login folder, then NAME is downloaded beside LOCAL.
+// LOCAL is uploaded as NAME into the login folder, then NAME is downloaded beside LOCAL (as
+// LOCAL.down). With --only the program logs in, makes that one transfer and ends, as one run of the
+// curl command line does: run.sh times such whole processes of both, round by round.
 
 #include "sync/AggiornamentoRiga.h"
 #include "sync/CFTP.h"
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
     int port = 21, rounds = 3;
     QString file, remote, user, password;
     bool passive = false;
+    QString only;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -35,6 +39,7 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--password")) { password = next; ++i; }
         else if (a == QLatin1String("--rounds")) { rounds = next.toInt(); ++i; }
         else if (a == QLatin1String("--passive")) { passive = true; }
+        else if (a == QLatin1String("--only")) { only = next; ++i; }
     }
     const qint64 size = QFileInfo(file).size();
     if (file.isEmpty() || remote.isEmpty() || size <= 0) {
@@ -56,6 +61,22 @@ int main(int argc, char** argv)
     target.hSession = ftp.hSession();
     const QString downloaded = file + QStringLiteral(".down");
     const double mib = double(size) / (1024.0 * 1024.0);
+
+    if (!only.isEmpty()) {
+        bool ok = false;
+        if (only == QLatin1String("up")) {
+            ok = target.UploadBuf(file, MWinInet::FTP_TRANSFER_TYPE_BINARY);
+        } else if (only == QLatin1String("down")) {
+            target.FileSize = size;
+            ok = target.DownLoadBuf(downloaded, MWinInet::FTP_TRANSFER_TYPE_BINARY);
+        } else {
+            std::fprintf(stderr, "--only takes up or down\n");
+            return 2;
+        }
+        if (!ok)
+            std::fprintf(stderr, "%s failed: %ld\n", qPrintable(only), MWinInet::GetLastError());
+        return ok ? 0 : 1;
+    }
 
     double bestUp = 0, bestDown = 0;
     for (int r = 0; r < rounds; ++r) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # FTP throughput of the program's chunked transfers (UploadBuf/DownLoadBuf) against the curl
-# command line, both in active mode on one vsftpd served on 127.0.0.1.
+# command line, both in active mode on one vsftpd served on 127.0.0.1; exit status 1 when a ratio
+# misses its target.
 #   bench/ftp/run.sh <builddir>      (FTP_BENCH_MIB sets the file size, 100 by default)
 set -euo pipefail
 build=$(cd "${1:-build/bench}" && pwd)
@@ -57,30 +58,39 @@ done
 src="$work/local/src.bin"
 head -c "$((mib * 1024 * 1024))" /dev/urandom > "$src"
 
-# Both clients work in the login folder, the served folder.
+# Both clients work in the login folder, the served folder. Like with like: every transfer of
+# either client is one process that connects, logs in, transfers and ends, timed whole; the rounds
+# interleave the two clients, so a change in the machine's load falls on both alike.
 url="ftp://127.0.0.1:$port"
-best() { sort -g | tail -1; }
 rate() { awk -v mib="$mib" -v s="$1" 'BEGIN { printf "%.1f", mib / s }'; }
 seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N); awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ours() { "$driver" --port "$port" --file "$src" --remote ordivo_up.bin --only "$1"; }
 
-curl_up=$(for _ in $(seq $rounds); do rate "$(seconds curl -s -S --ftp-port - -T "$src" "$url/curl_up.bin")"; echo; done | best)
-curl_down=$(for _ in $(seq $rounds); do rate "$(seconds curl -s -S --ftp-port - -o "$work/local/curl_down.bin" "$url/curl_up.bin")"; echo; done | best)
-cmp -s "$src" "$work/local/curl_down.bin" || { echo "curl download differs"; exit 1; }
-
-out=$("$driver" --port "$port" --file "$src" --remote ordivo_up.bin --rounds $rounds)
-ours_up=$(echo "$out" | awk '/^upload/ { print $2 }')
-ours_down=$(echo "$out" | awk '/^download/ { print $2 }')
-cmp -s "$src" "$work/root/ordivo_up.bin" || { echo "uploaded copy differs"; exit 1; }
+: > "$work/curl_up" ; : > "$work/curl_down" ; : > "$work/ours_up" ; : > "$work/ours_down"
+for _ in $(seq $rounds); do
+    rate "$(seconds curl -s -S --ftp-port - -T "$src" "$url/curl_up.bin")" >> "$work/curl_up"; echo >> "$work/curl_up"
+    cmp -s "$src" "$work/root/curl_up.bin" || { echo "curl upload differs  ** failed"; exit 1; }
+    rate "$(seconds ours up)" >> "$work/ours_up"; echo >> "$work/ours_up"
+    cmp -s "$src" "$work/root/ordivo_up.bin" || { echo "uploaded copy differs  ** failed"; exit 1; }
+    rm -f "$work/local/curl_down.bin" "$src.down"
+    rate "$(seconds curl -s -S --ftp-port - -o "$work/local/curl_down.bin" "$url/curl_up.bin")" >> "$work/curl_down"; echo >> "$work/curl_down"
+    cmp -s "$src" "$work/local/curl_down.bin" || { echo "curl download differs  ** failed"; exit 1; }
+    rate "$(seconds ours down)" >> "$work/ours_down"; echo >> "$work/ours_down"
+    cmp -s "$src" "$src.down" || { echo "downloaded copy differs  ** failed"; exit 1; }
+done
+curl_up=$(median < "$work/curl_up"); curl_down=$(median < "$work/curl_down")
+ours_up=$(median < "$work/ours_up"); ours_down=$(median < "$work/ours_down")
 
 status=0
 report() {
-    local what=$1 ours=$2 theirs=$3 ratio
+    local what=$1 ours=$2 theirs=$3 ratio mark=""
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-9s UploadBuf/DownLoadBuf %8s MiB/s   curl %8s MiB/s   ratio %s (target >= 0.80)\n' \
-        "$what" "$ours" "$theirs" "$ratio"
-    awk -v r="$ratio" 'BEGIN { exit !(r >= 0.8) }' || status=1
+    awk -v r="$ratio" 'BEGIN { exit !(r >= 0.8) }' || { status=1; mark="  ** over target"; }
+    printf '%-9s UploadBuf/DownLoadBuf %8s MiB/s   curl %8s MiB/s   ratio %s (target >= 0.80)%s\n' \
+        "$what" "$ours" "$theirs" "$ratio" "$mark"
 }
-echo "FTP over loopback, ${mib} MiB, best of $rounds, vsftpd, active mode"
+echo "FTP over loopback, ${mib} MiB, median of $rounds interleaved rounds, one process and one login per transfer, vsftpd, active mode"
 report upload "$ours_up" "$curl_up"
 report download "$ours_down" "$curl_down"
 exit $status

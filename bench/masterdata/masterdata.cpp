@@ -14,9 +14,12 @@
 
 namespace {
 
+// Every figure has a target; the program's status says whether all of them were met.
+bool tuttiEntro = true;
+
 void misura(const char* nome, int volte, double obiettivoMs, const std::function<int()>& op)
 {
-    banco::misura(nome, volte, obiettivoMs, op, "result", 52, 3);
+    tuttiEntro &= banco::misura(nome, volte, obiettivoMs, op, "result", 52, 3);
 }
 
 } // namespace
@@ -79,5 +82,5 @@ int main(int argc, char** argv)
     misura("LeggiDescrizione articolo", 201, 1, [&] {
         return LeggiDescrizione(g, QStringLiteral("GI27E0003"), QStringLiteral("articolo")).size();
     });
-    return 0;
+    return tuttiEntro ? 0 : 1;
 }

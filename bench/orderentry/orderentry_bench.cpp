@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&corpo);
     QCoreApplication::processEvents();
 
-    banco::misura("order-load-300:", 9, 50, [&] {
+    bool ok = true;
+    ok &= banco::misura("order-load-300:", 9, 50, [&] {
         QElapsedTimer t;
         t.start();
         const EsitoCopia e = CaricaOrdine(g, QStringLiteral("000001"), QStringLiteral("01/02/2027"), QStringLiteral("31/03/2027"));
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
     grid->vaiA(150, 1);
     grid->vaiA(150, 2);
     QCoreApplication::processEvents();
-    banco::misura("order-key-300:", 15, 16, [&] {
+    ok &= banco::misura("order-key-300:", 15, 16, [&] {
         QElapsedTimer t;
         t.start();
         premi(grid, Qt::Key_1, QStringLiteral("1"));
@@ -118,10 +119,10 @@ int main(int argc, char** argv)
     riepilogo.resize(1000, 600);
     riepilogo.show();
     QCoreApplication::processEvents();
-    banco::misura("order-summary-300:", 9, 50, [&] {
+    ok &= banco::misura("order-summary-300:", 9, 50, [&] {
         riepilogo.MostraRiepilogo(corpo.Data1());
         riepilogo.repaint();
         return corpo.Data1().recordCount();
     }, "rows", 20, 2);
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 QString g_path;
@@ -41,14 +44,39 @@ void proposal(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(NuovoNumeroOrdine(g_path, QStringLiteral("NUOVO"), QStringLiteral("1")));
 }
-BENCHMARK(proposal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(proposal)->Name("order-number-proposal-10k")->Unit(benchmark::kMicrosecond);
 
 void settingsRead(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(leggiSettaggi(g_path, QStringLiteral("IT")));
 }
-BENCHMARK(settingsRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(settingsRead)->Name("settings-read-10k")->Unit(benchmark::kMicrosecond);
+
+// One `name: value unit` line per benchmark, the form every other figure of `make bench` takes,
+// instead of Google Benchmark's table.
+class Righe : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred) {
+                std::printf("%s: %s  ** failed\n", r.benchmark_name().c_str(), r.error_message.c_str());
+                m_fallito = true;
+            } else {
+                std::printf("%s: %.1f %s\n", r.benchmark_name().c_str(), r.GetAdjustedRealTime(),
+                            benchmark::GetTimeUnitString(r.time_unit));
+            }
+        }
+        std::fflush(stdout);
+    }
+    bool fallito() const { return m_fallito; }
+
+private:
+    bool m_fallito = false;
+};
 
 } // namespace
 
@@ -59,6 +87,7 @@ int main(int argc, char** argv)
                                                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ordivo");
     build(assets);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    Righe righe;
+    const size_t fatti = benchmark::RunSpecifiedBenchmarks(&righe);
+    return fatti > 0 && !righe.fallito() ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // (made by ordivo-demo --scale 26, about 50,000 customers) until its grid is filled and painted,
 // the re-ordering by a heading click, and one more letter typed in the search box (list searched
 // again and painted). Medians of several runs; the lines `lookup-customers-50k: N ms` and
-// `lookup-typeahead-50k: N ms` carry the targets (exit status 1 when one is missed).
+// `lookup-typeahead-50k: N ms` carry the targets (exit status 1 when one is missed); beside them
+// `lookup-customers-50k-first: N ms`, the first opening after start.
 #include "data/Anagrafica.h"
 #include "data/Globali.h"
 #include "ui/FlexGrid.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include "Misura.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
@@ -49,6 +51,18 @@ int main(int argc, char** argv)
     g.gDitta = QStringLiteral("01");
     g.gAgente = QStringLiteral("001");
 
+    // The first lookup after start, before anything else has read the file in this process: what
+    // the agent feels when he first opens it. Printed beside the median.
+    double primaMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        frmZoom dlg(g);
+        dlg.prepara(QStringLiteral("clienti"), QStringLiteral("   Clienti"), QStringLiteral("Customer"), 9025, 6000);
+        dlg.show();
+        const QPixmap shot = dlg.grab();
+        primaMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    }
     misura("master data alone: CaricaZoom of the customers", 7, 300, [&] {
         CaricaZoom(g, QStringLiteral("clienti"), -1, QString());
         return g.gRsZoom.recordCount();
@@ -121,8 +135,11 @@ int main(int argc, char** argv)
                     digitato, *std::min_element(tempi.begin(), tempi.end()), kObiettivoDigitato, trovati,
                     digitato < kObiettivoDigitato ? "" : "  ** over target");
     }
-    std::printf("lookup-customers-%dk: %.1f ms\n", (righe + 500) / 1000, aperta);
-    std::printf("lookup-typeahead-%dk: %.1f ms\n", (righe + 500) / 1000, digitato);
+    std::printf("lookup-customers-%dk: %.1f ms (median, target < %g ms)%s\n", (righe + 500) / 1000, aperta, kObiettivoMs,
+                aperta < kObiettivoMs ? "" : "  ** over target");
+    std::printf("lookup-customers-%dk-first: %.1f ms\n", (righe + 500) / 1000, primaMs);
+    std::printf("lookup-typeahead-%dk: %.1f ms (median, target < %g ms)%s\n", (righe + 500) / 1000, digitato,
+                kObiettivoDigitato, digitato < kObiettivoDigitato ? "" : "  ** over target");
     if (righe < 50000) {
         std::fprintf(stderr, "the lookup listed %d customers, expected about 50,300\n", righe);
         return 1;

@@ -465,7 +465,9 @@ bool Gallery::writeScreenshots(const QString& dir)
         ok = pm.save(QDir(dir).filePath(name + suffix + QStringLiteral(".png"))) && ok;
     };
 
-    // Buttons in every state.
+    // Buttons in every state; the focus frame has pictures of its own below, so none before.
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
     FlatButton* hover = m_buttons.at(1);
     sendMove(hover, QPoint(10, 10));
     FlatButton* pressed = m_buttons.at(2);

@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QImage>
+#include <QSet>
 
 namespace prova {
 
@@ -87,12 +89,22 @@ inline frmVisualizzaOrd* apri(Ambiente& a, const char* bottone)
 
 inline FlexGrid* lista(QWidget* w) { return trova<FlexGrid>(w, "flxOrdini"); }
 
+// Saves a picture of the window for people to look at (build/screenshots); what the tests assert
+// is read from the widgets. The picture must at least show something: a window painted in one or two
+// colours (nothing drawn, or drawn before it was laid out) fails here.
 inline void fotografa(QWidget* w, const QString& nome)
 {
     const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
-    QVERIFY(w->grab().save(dir + QLatin1Char('/') + nome + QStringLiteral(".png")));
+    QVERIFY(w->isVisible());
+    const QImage img = w->grab().toImage();
+    QSet<QRgb> colori;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width() && colori.size() < 16; x += 3)
+            colori.insert(img.pixel(x, y));
+    QVERIFY2(colori.size() >= 16, qPrintable(nome + QStringLiteral(": a nearly blank picture")));
+    QVERIFY(img.save(dir + QLatin1Char('/') + nome + QStringLiteral(".png")));
 }
 
 } // namespace prova

@@ -2,6 +2,7 @@
 #include "ArchivioFixture.h"
 
 #include "FlatButton.h"
+#include "TestoDisegnato.h"
 #include "archive/Archivio.h"
 #include "archive/Statistiche.h"
 #include "orders/OrdineInCorso.h"
@@ -343,6 +344,17 @@ private slots:
         a.configurata();
         treOrdini(a);
         frmVisualizzaOrd* w = apri(a, "flbMostra");
+        QCoreApplication::processEvents();
+        // What the picture shows, read from what the window paints: Italian headings, the three
+        // orders with their customers and states, nothing in English.
+        QStringList dipinti;
+        for (const TestoDisegnato::Pezzo& p : TestoDisegnato::di(w))
+            dipinti << p.testo.trimmed();
+        for (const char* atteso : {"N° Ordine", "000001", "000002", "000003", "L'ANGOLO", "STYLE", "Inviato", "Sospeso",
+                                   "Da Inviare"})
+            QVERIFY2(dipinti.contains(QString::fromUtf8(atteso)), atteso);
+        for (const char* inglese : {"N° Order", "State"})
+            QVERIFY2(!dipinti.contains(QString::fromUtf8(inglese)), inglese);
         fotografa(w, QStringLiteral("archive-it"));
     }
 

@@ -63,6 +63,23 @@ Visto* guarda()
     return v;
 }
 
+// Sees every lookup dialog that is shown, closing it at once so that a faulty opening cannot hang.
+struct ZoomVisti : QObject
+{
+    int aperti = 0;
+    ZoomVisti() { qApp->installEventFilter(this); }
+    ~ZoomVisti() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* d = qobject_cast<frmZoom*>(o)) {
+                ++aperti;
+                QTimer::singleShot(0, d, &QDialog::reject);
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestConsulta : public QObject
@@ -119,13 +136,11 @@ private slots:
         Cartella c;
         Pannello p(c.g);
         p.w<QLineEdit>("txtConsulta_ArtxCol")->setText(QStringLiteral("   "));
-        bool aperto = false;
-        QTimer spia;
-        QObject::connect(&spia, &QTimer::timeout, [&] { aperto |= QApplication::activeModalWidget() != nullptr; });
-        spia.start(5);
+        // The dialog would be modal: the click returns only after it closed, so what the watcher
+        // saw by then is all there is to see.
+        ZoomVisti visti;
         QTest::mouseClick(p.w<FlatButton>("fltConsulta_Col"), Qt::LeftButton);
-        QTest::qWait(50);
-        QVERIFY(!aperto);
+        QCOMPARE(visti.aperti, 0);
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().constFirst().text, QStringLiteral("Inserire un articolo o modificare selezione."));
         QTRY_VERIFY(p.w<QLineEdit>("txtConsulta_ArtxCol")->hasFocus());

@@ -491,7 +491,11 @@ private slots:
         QTimer::singleShot(0, [] {
             frmZoom* d = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<frmZoom*>(QApplication::activeModalWidget())) != nullptr, 5000);
-            QTest::qWait(120);
+            // Enter goes to whatever has the focus: wait until the dialog's grid has it.
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            auto* grid = d->findChild<QWidget*>(QStringLiteral("flxGridZoom"));
+            QVERIFY(grid);
+            QTRY_VERIFY(grid->hasFocus());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         tasto(Qt::Key_F10);
@@ -883,7 +887,15 @@ private slots:
         QCoreApplication::processEvents();
         const int primo = g->rowAt(0);
         QVERIFY(primo > 0);
-        const int ultima = qMin(primo + g->righeVisibili(), g->model()->rowCount()) - 1;
+        // Measured on the screen: the grid scrolls by pixels, so its top row may be cut short.
+        const auto ultimaIntera = [g] {
+            int u = g->rowAt(0);
+            while (u + 1 < g->model()->rowCount() && g->rowViewportPosition(u + 1) + g->rowHeight(u + 1) <= g->viewport()->height())
+                ++u;
+            return u;
+        };
+        const int ultima = ultimaIntera();
+        QCOMPARE(ultima, g->model()->rowCount() - 1); // at the bottom: the new-row line
         a.ordine->cmdNote->setFocus();
         tasto(Qt::Key_F1);
         QCOMPARE(fuoco(), static_cast<QWidget*>(g));
@@ -894,8 +906,20 @@ private slots:
         g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() - 5);
         QCoreApplication::processEvents();
         const int primo2 = g->rowAt(0);
+        const int ultima2 = ultimaIntera();
+        QVERIFY(ultima2 < ultima);
         tasto(Qt::Key_F1);
-        QCOMPARE(g->rigaCorrente(), primo2 + g->righeVisibili() - 1);
+        QCOMPARE(g->rigaCorrente(), ultima2);
+        QCOMPARE(g->rowAt(0), primo2);
+        // Scrolled so that only a sliver of the top row shows: still the last row wholly shown.
+        g->verticalScrollBar()->setValue(g->rowHeight(0) * 11 - 3);
+        QCoreApplication::processEvents();
+        QVERIFY(g->rowViewportPosition(g->rowAt(0)) < 0);
+        const int primo3 = g->rowAt(0);
+        const int ultima3 = ultimaIntera();
+        tasto(Qt::Key_F1);
+        QCOMPARE(g->rigaCorrente(), ultima3);
+        QCOMPARE(g->rowAt(0), primo3);
     }
 
     // Sizes the article lacks take no quantity; rows of an article already shown lose theirs.

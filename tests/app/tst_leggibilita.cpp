@@ -210,7 +210,8 @@ class TestLeggibilita : public QObject
                 QVERIFY2(trovato, qPrintable(QStringLiteral("scale %1: size \"%2\" not drawn").arg(scala(), nome)));
             }
         }
-        // The Part's widths are kept: the cells were made to fit, not widened.
+        // Every size column keeps its 420 twips (28 pixels) at every scale: the captions and
+        // quantities were made to fit that width, not the column widened to fit them.
         const int quantita = qRound(420 / 15.0);
         for (int c = colPrimaTaglia; c <= colUltimaTaglia; ++c)
             QCOMPARE(g->columnWidth(c), quantita);

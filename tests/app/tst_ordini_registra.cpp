@@ -109,6 +109,33 @@ int figlio(const QString& dir, int killAt)
     return e.ok ? 0 : 2;
 }
 
+// Moments to kill the saving child at, in microseconds: ORDIVO_KILL_US (a comma-separated list)
+// replays given moments, ORDIVO_KILL_SEED replays a whole run; otherwise a new seed each run.
+QList<int> momentiUccisione(int quanti)
+{
+    QList<int> momenti;
+    const QByteArray dati = qgetenv("ORDIVO_KILL_US");
+    if (!dati.isEmpty()) {
+        for (const QByteArray& m : dati.split(','))
+            momenti << m.trimmed().toInt();
+        qInfo("kill moments from ORDIVO_KILL_US: %s", dati.constData());
+        return momenti;
+    }
+    bool dato = false;
+    quint32 seme = qEnvironmentVariable("ORDIVO_KILL_SEED").toUInt(&dato);
+    if (!dato)
+        seme = QRandomGenerator::global()->generate();
+    qInfo("kill seed %u (replay: ORDIVO_KILL_SEED=%u ctest -R app_tst_ordini_registra --output-on-failure)", seme, seme);
+    QRandomGenerator caso(seme);
+    QStringList testo;
+    for (int i = 0; i < quanti; ++i) {
+        momenti << caso.bounded(20000);
+        testo << QString::number(momenti.constLast());
+    }
+    qInfo("kill moments (us): %s", qPrintable(testo.join(QLatin1Char(','))));
+    return momenti;
+}
+
 // A complete row as the grid holds it, sizes 1 and 3 filled.
 RigaOrdine rigaRiferimento()
 {
@@ -616,25 +643,29 @@ private slots:
         QVERIFY(RegistraOrdine(c.g, datiOrdine(QStringLiteral("nuova B"), kNumero)).ok);
         const QStringList b = c.ordine(kNumero);
         const QStringList lavoro = c.lavoro();
-        auto* caso = QRandomGenerator::global();
+        // The kill moments (microseconds after the first save) come from a seed or a list given in
+        // the environment, else from a fresh seed; both are printed so a failure can be replayed.
+        const QList<int> momenti = momentiUccisione(12);
         int salvataggi = 0;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < momenti.size(); ++i) {
             QProcess p;
             p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--figlio"), c.tmp.path(), QStringLiteral("-1")});
             QVERIFY(p.waitForStarted());
             // Let it save a few times first, then kill it at an arbitrary moment.
             QVERIFY(p.waitForReadyRead(60000));
-            QThread::usleep(caso->bounded(20000));
+            QThread::usleep(static_cast<unsigned long>(momenti[i]));
             ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
             QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
             salvataggi += QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("salvato"));
-            QCOMPARE(c.contenuto(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+            const QByteArray dove = QStringLiteral("killed %1 us after the first save (ORDIVO_KILL_US=%1 ctest -R app_tst_ordini_registra replays it)")
+                                        .arg(momenti[i]).toUtf8();
+            QVERIFY2(c.contenuto(QStringLiteral("PRAGMA integrity_check")) == QStringList{"ok"}, dove.constData());
             const QStringList ora = c.ordine(kNumero);
-            QVERIFY(ora == a || ora == b);
-            QCOMPARE(c.lavoro(), lavoro);
+            QVERIFY2(ora == a || ora == b, dove.constData());
+            QVERIFY2(c.lavoro() == lavoro, dove.constData());
         }
-        QVERIFY(salvataggi >= 12);
+        QVERIFY(salvataggi >= momenti.size());
     }
 
     // ---- Row commands ------------------------------------------------------------------------

@@ -2,12 +2,14 @@
 // every step the stored orders are held against a small model of what the agent expects: no order
 // changes unless the step was meant to change it, numbers stay unique, rows and notes keep their
 // header, dates stay dates, the working copy is empty outside order entry, the file stays sound.
-// A failing walk prints its seed and the shortest sequence of steps found that still fails.
+// A failing walk prints its seed, the command that replays it and the shortest sequence of steps
+// found that still fails the same way. A run walks fixed seeds, every seed that once failed and
+// one new seed, then fails when a risky event (see copertura()) was never reached.
 //
-// ORDIVO_WALK_SEED (first seed), ORDIVO_WALK_RUNS (walks, one seed each) and ORDIVO_WALK_STEPS
-// (steps per walk) make it run longer; ORDIVO_WALK_SHRINK_SECONDS bounds the search for the
-// shortest failing sequence; ORDIVO_WALK_TRACE prints every step. A long walk also needs
-// QTEST_FUNCTION_TIMEOUT (milliseconds) above QtTest's five minutes per walk.
+// ORDIVO_WALK_SEED (first seed; replays only the seeds asked for), ORDIVO_WALK_RUNS (walks, one
+// seed each) and ORDIVO_WALK_STEPS (steps per walk) make it run longer; ORDIVO_WALK_SHRINK_SECONDS
+// bounds the search for the shortest failing sequence; ORDIVO_WALK_TRACE prints every step. A long
+// walk also needs QTEST_FUNCTION_TIMEOUT (milliseconds) above QtTest's five minutes per walk.
 #include "OrdineFixture.h"
 
 #include "data/CopiaLavoro.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <array>
@@ -308,7 +311,8 @@ enum class Azione {
     Ordine, Testata, Modifica, Esci, Note,                              // order toolbar
     Riga, F2, F4, F9, F5Canc, Salva,                                    // rows
     Registra, Annulla,                                                  // summary
-    Seleziona, Dettagli, Cancella, Sospendi, Invia, Duplica, EsciArchivio // archive
+    Seleziona, Dettagli, Cancella, Sospendi, Invia, Duplica, EsciArchivio, // archive
+    Rinumera                                                            // Testata, Modifica, number, Ordine/Note, Registra
 };
 
 const char* nome(Azione a)
@@ -317,7 +321,7 @@ const char* nome(Azione a)
                               "Testata", "Modifica", "Esci", "Note", "row typed", "F2", "F4", "F9", "F5 + Canc",
                               "Salva", "Registra", "Annulla", "archive: select", "archive: Dettagli",
                               "archive: Cancella", "archive: Sospendi", "archive: Invia", "archive: Duplica",
-                              "archive: Esci"};
+                              "archive: Esci", "renumber the shown order"};
     return n[static_cast<int>(a)];
 }
 
@@ -348,6 +352,8 @@ struct RispostaRicerca
     bool fatto = false;
     bool annullato = false; // the dialog did not open: stop waiting for it
     QString codice;
+    QStringList colori;  // colour repeat: the colours ticked, in the order the dialog lists them
+    bool copia = true;   // colour repeat: "Copia quantità taglie" left chosen
 };
 
 void rispondiRicerca(quint32 scelta, bool esci, std::shared_ptr<RispostaRicerca> esito)
@@ -402,6 +408,11 @@ void rispondiColori(quint32 scelta, std::shared_ptr<RispostaRicerca> esito)
         }
         if (scelta & 1u)
             QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("Option2")), Qt::LeftButton);
+        // What the agent sees chosen before he confirms.
+        for (int r = 1; grid && r < grid->rows(); ++r)
+            if (grid->cellBackColor(r, 0) == frmZoom::coloreEvidenziato)
+                esito->colori << grid->textMatrix(r, 0).trimmed();
+        esito->copia = d->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked();
         clic(d->findChild<FlatButton*>(QStringLiteral("cmdInviaZoom")));
         esito->fatto = true;
         if (guardia && guardia->isVisible() && !QTest::qWaitFor([&] { return !guardia || !guardia->isVisible(); }, 2000))
@@ -430,6 +441,28 @@ Ricerca::Risponditore rispostaDiretta(quint32 scelta, bool esci, std::shared_ptr
     };
 }
 
+// ---- Coverage ----------------------------------------------------------------------------------
+
+// The risky events a run must reach, counted over every walk of the run once the step that caused
+// each was checked; a run that never reaches one of them has not tested it and fails.
+QList<std::pair<QString, int>>& copertura()
+{
+    static QList<std::pair<QString, int>> c{{QStringLiteral("renumber-saved"), 0},
+                                            {QStringLiteral("renumber-refused-in-use"), 0},
+                                            {QStringLiteral("cancel-with-rows"), 0},
+                                            {QStringLiteral("duplicate"), 0},
+                                            {QStringLiteral("old-season-then-new-saved"), 0},
+                                            {QStringLiteral("f1-scrolled"), 0}};
+    return c;
+}
+
+void conta(const QString& evento)
+{
+    for (auto& [nome, n] : copertura())
+        if (nome == evento)
+            ++n;
+}
+
 // ---- The walk ---------------------------------------------------------------------------------
 
 class Cammino
@@ -441,7 +474,7 @@ public:
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         a = std::make_unique<Ambiente>();
         Ricerca::pulisciStoria();
-        a->menu->resize(1000, 560); // few rows on screen, so that the grid scrolls
+        a->menu->resize(1000, 460); // few rows on screen, so that the grid scrolls
         MessageBox::clearHistory();
         MessageBox::setAnswerer([this](const MessageBox::Shown& s) {
             m_mostrati << s.text;
@@ -480,9 +513,13 @@ public:
             QApplication::setActiveWindow(davanti);
             QCoreApplication::processEvents();
         }
+        m_eventi.clear();
         QString e = azione(p.azione, r);
         if (e.isEmpty())
             e = verifica();
+        if (e.isEmpty())
+            for (const QString& ev : std::as_const(m_eventi))
+                conta(ev);
         if (!e.isEmpty() && !m_mostrati.isEmpty())
             e += QStringLiteral("\n  messages shown: ") + m_mostrati.join(QStringLiteral(" / "));
         return e;
@@ -492,26 +529,34 @@ public:
     QList<std::pair<Azione, int>> scelte() const
     {
         if (visibile(archivio())) {
-            QList<std::pair<Azione, int>> s{{Azione::Seleziona, 3}, {Azione::Dettagli, 4}, {Azione::Sospendi, 1},
-                                            {Azione::Invia, 1}, {Azione::Duplica, 2}, {Azione::EsciArchivio, 1}};
-            s << std::pair{Azione::Cancella, m_archivio.size() > 12 ? 4 : 1};
+            // Time in the archive goes to the operations that rewrite stored orders.
+            QList<std::pair<Azione, int>> s{{Azione::Seleziona, 4}, {Azione::Dettagli, 4}, {Azione::Sospendi, 2},
+                                            {Azione::Invia, 1}, {Azione::Duplica, 3}, {Azione::EsciArchivio, 1}};
+            s << std::pair{Azione::Cancella, m_archivio.size() > 12 ? 4 : 2};
             return s;
         }
         if (menuVisibile())
-            return {{Azione::Nuovo, 5}, {Azione::Archivio, 2}};
+            return {{Azione::Nuovo, 4}, {Azione::Archivio, 3}};
         if (visibile(a->testata())) {
             // An agent fills the empty lookups first; now and then he goes back to one.
+            // "Ordine" on an incomplete header is refused: tried now and then, not wasted on.
             const bool manca = m_consegna.isEmpty() || m_cliente.isEmpty() || m_listino.isEmpty();
-            return {{Azione::Ricerca, manca ? 8 : 1}, {Azione::Numero, 1}, {Azione::Data, 1}, {Azione::Ordine, 4},
-                    {Azione::Modifica, 1}, {Azione::Esci, 1}, {Azione::Testata, 1}};
+            QList<std::pair<Azione, int>> s{{Azione::Ricerca, manca ? 12 : 1}, {Azione::Numero, 1}, {Azione::Data, 1},
+                                            {Azione::Ordine, manca ? 1 : 6}, {Azione::Modifica, 1}, {Azione::Esci, 1},
+                                            {Azione::Testata, 1}, {Azione::Note, 1}};
+            if (rinumerabile())
+                s << std::pair{Azione::Rinumera, 3};
+            return s;
         }
         if (visibile(a->corpo())) {
             QList<std::pair<Azione, int>> s{{Azione::Note, 3}, {Azione::Testata, 1}, {Azione::Modifica, 1},
                                             {Azione::Esci, 1}, {Azione::Ordine, 1}};
+            if (rinumerabile())
+                s << std::pair{Azione::Rinumera, 2};
             // The row commands only where the panel shows them (not for an order only viewed).
             if (visibile(a->corpo()->cmdf2))
                 s << std::pair{Azione::Riga, 10} << std::pair{Azione::F2, 1} << std::pair{Azione::F4, 2}
-                  << std::pair{Azione::F9, 1} << std::pair{Azione::F5Canc, 2} << std::pair{Azione::Salva, 2};
+                  << std::pair{Azione::F9, 2} << std::pair{Azione::F5Canc, 2} << std::pair{Azione::Salva, 2};
             return s;
         }
         if (visibile(a->ordine->riepilogo()))
@@ -550,6 +595,9 @@ private:
     // Orders the step is meant to change, each with what the agent expects of it.
     QMap<QString, std::function<QString(const Fotografia&)>> m_attese;
     QSet<QString> m_cancellati;
+    QStringList m_eventi;                  // risky events the step reached, counted once it checks out
+    std::optional<QString> m_numeroForzato; // the number the compound step types
+    bool m_stagioneVecchiaVista = false;   // an order of another season was shown since the last new save
 
     QWidget* archivio() const { return a->finestre->caricata(QStringLiteral("frmVisualizzaOrd")); }
     template <typename T = QWidget>
@@ -573,19 +621,37 @@ private:
 
     void descrivi(const QString& t) { m_descrizione = t; }
 
-    // Three stored orders to start from: one waiting to be sent, one sent, one of an old season.
+    // A stored order that may be changed is on screen (header or rows, not the summary).
+    bool rinumerabile() const
+    {
+        return m_inCorso && m_archivio.contains(m_proprio) && !m_archivio[m_proprio].inviato()
+            && !visibile(a->ordine->riepilogo()) && (visibile(a->testata()) || visibile(a->corpo()));
+    }
+
+    // Stored orders to start from: two that can be changed (one waiting to be sent, one suspended),
+    // one long enough that its grid scrolls, one sent, one of an old season (sent).
     void semina()
     {
         struct R { const char* art; const char* col; QList<std::pair<int, int>> q; double prezzo; const char* desc; const char* descCol; };
-        struct O { const char* numero; const char* cliente; const char* listino; const char* stagione; bool invia; QList<R> righe; const char* note; };
+        struct O { const char* numero; const char* cliente; const char* listino; const char* stagione; bool invia; bool sospeso; QList<R> righe; const char* note; };
+        QList<R> lunghe;
+        for (int i = 0; i < 24; ++i) {
+            if (i % 5 == 4)
+                lunghe << R{"CA200", "000010", {{3 + i % 2, 1 + i}}, 45, "Camicia popeline", "Bianco"};
+            else
+                lunghe << R{"AB120", i % 2 ? "000002" : "000001", {{1 + i % 8, 1 + i}}, 120.5, "Giacca lana", i % 2 ? "Blu" : "Nero"};
+        }
         const QList<O> ordini{
-            {"000001", "C001", "0006", "PE27", true,
+            {"000001", "C001", "0006", "PE27", true, false,
              {{"AB120", "000001", {{1, 2}, {2, 3}}, 120.5, "Giacca lana", "Nero"},
               {"CA200", "000010", {{3, 1}, {4, 1}}, 45, "Camicia popeline", "Bianco"}},
              "Prima nota\r\n"},
-            {"000002", "C002", "0007", "PE27", false, {{"AB120", "000002", {{5, 4}}, 100, "Giacca lana", "Blu"}}, "\r\n"},
-            {"000003", "C001", "0006", "AI26", false, {{"AB120", "000003", {{1, 1}}, 120.5, "Giacca lana", "Grigio"}},
+            {"000002", "C002", "0007", "PE27", false, true, {{"AB120", "000002", {{5, 4}}, 100, "Giacca lana", "Blu"}}, "\r\n"},
+            {"000003", "C001", "0006", "AI26", false, false, {{"AB120", "000003", {{1, 1}}, 120.5, "Giacca lana", "Grigio"}},
              "Stagione vecchia\r\n"},
+            {"000004", "C002", "0006", "PE27", false, false, {{"AB120", "000001", {{2, 6}}, 120.5, "Giacca lana", "Nero"}},
+             "Inviato\r\n"},
+            {"000005", "C001", "0006", "PE27", true, false, lunghe, "Ordine lungo\r\n"},
         };
         Database db(a->g.fileOrdini());
         const QString data = DataANumero(QDate(2026, 11, 20));
@@ -593,10 +659,10 @@ private:
             db.execute(QStringLiteral("INSERT INTO ORDNETT (Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
                                       "ORDNETT_CLIENTE, ORDNETT_STAGIONE, ORDNETT_INVIOMERCE, ORDNETT_AGENTE, ORDNETT_PAGAMENTO, "
                                       "ORDNETT_LISTINO, ORDNETT_DATAINS, InviaAVelmar, FlagParziale, Desc_Cliente, Consegna) "
-                                      "VALUES ('01', ?1, ?2, ?3, ?4, ?1, ?2, '000000', 'A1', 'RB60', ?5, ?4, ?6, 0, "
+                                      "VALUES ('01', ?1, ?2, ?3, ?4, ?1, ?2, '000000', 'A1', 'RB60', ?5, ?4, ?6, ?7, "
                                       "'Rossi Abbigliamento', 'Gennaio 2027')"),
                        {QString::fromLatin1(o.cliente), QString::fromLatin1(o.stagione), QString::fromLatin1(o.numero), data,
-                        QString::fromLatin1(o.listino), o.invia});
+                        QString::fromLatin1(o.listino), o.invia, o.sospeso});
             int n = 0;
             for (const R& r : o.righe) {
                 QString campi = QStringLiteral("Ditta, NETT_CLIENTE, NETT_STAGIONE, NETT_RIFORDINE, NETT_DATARIFORDINE, "
@@ -709,6 +775,11 @@ private:
         if (!m_proprio.isEmpty() && m_proprio != numero && m_archivio.contains(m_proprio)) {
             m_cancellati.insert(m_proprio);
             descrivi(m_descrizione + QStringLiteral(", %1 renumbered").arg(m_proprio));
+            m_eventi << QStringLiteral("renumber-saved");
+        }
+        if (m_proprio.isEmpty() && m_stagioneVecchiaVista && m_stagione == stagioneSettaggi) {
+            m_eventi << QStringLiteral("old-season-then-new-saved");
+            m_stagioneVecchiaVista = false;
         }
         const QList<Riga> righe = m_lavoro;
         const QString cliente = m_cliente, listino = m_listino, stagione = m_stagione;
@@ -767,7 +838,13 @@ private:
         }
         case Azione::Ricerca: {
             static const char* tipi[] = {"consegna", "clienti", "listino"};
-            const int k = r.bounded(3);
+            // Mostly a lookup still empty, as an agent fills the header.
+            QList<int> vuote;
+            for (int i = 0; i < 3; ++i)
+                if ((i == 0 ? m_consegna : i == 1 ? m_cliente : m_listino).isEmpty())
+                    vuote << i;
+            const int a0 = r.bounded(3);
+            const int k = !vuote.isEmpty() && r.bounded(8) != 0 ? vuote[a0 % vuote.size()] : a0;
             QPushButton* b = k == 0 ? t->cmdConsegna : k == 1 ? t->cmdClienti : t->cmdListino;
             const bool esci = r.bounded(8) == 0;
             descrivi(QStringLiteral("lookup %1").arg(QString::fromLatin1(tipi[k])));
@@ -805,7 +882,9 @@ private:
             QString testo;
             const int k = r.bounded(10);
             const QStringList numeri = m_archivio.keys();
-            if (k < 3 && !numeri.isEmpty())
+            if (m_numeroForzato)
+                testo = *std::exchange(m_numeroForzato, std::nullopt);
+            else if (k < 3 && !numeri.isEmpty())
                 testo = numeri[r.bounded(numeri.size())];
             else if (k < 5)
                 testo = m_proprio.isEmpty() ? m_proposto : m_proprio;
@@ -837,6 +916,7 @@ private:
                 descrivi(m_descrizione + QStringLiteral(" (header refused: %1)").arg(difetto));
                 if (visibile(c))
                     return QStringLiteral("\"Ordine\" passed a header the agent expects refused (%1)").arg(difetto);
+                rifiutoNumero(difetto);
                 return {};
             }
             if (!visibile(c))
@@ -887,7 +967,10 @@ private:
             return {};
         }
         case Azione::Note: {
-            const QString difetto = m_modificabile ? difettoRighe() : QString();
+            // From the header, a header typed since its check is checked first.
+            const bool controllo = visibile(t) && m_modificabile && m_testataDaControllare;
+            const QString difettoT = controllo ? difettoTestata() : QString();
+            const QString difetto = !difettoT.isEmpty() ? difettoT : m_modificabile ? difettoRighe() : QString();
             const bool vuoto = !m_modificabile && m_lavoro.isEmpty();
             const bool abilitato = visibile(o->cmdNote) && o->cmdNote->isEnabled();
             clic(o->cmdNote);
@@ -898,10 +981,19 @@ private:
                 descrivi(m_descrizione + QStringLiteral(" (refused: %1)").arg(difetto));
             if (visibile(rp) != atteso)
                 return atteso ? QStringLiteral("\"Note\" refused rows the agent expects accepted: %1").arg(testoRighe(m_lavoro))
-                              : QStringLiteral("\"Note\" accepted rows the agent expects refused (%1)").arg(difetto);
-            m_lavoroNoto = false; // the check puts totals and prices right
-            return {};
+                              : QStringLiteral("\"Note\" accepted an order the agent expects refused (%1)").arg(difetto);
+            if (!difettoT.isEmpty()) {
+                rifiutoNumero(difettoT);
+                if (!visibile(t))
+                    return QStringLiteral("\"Note\" refused the header (%1) without showing it").arg(difettoT);
+            } else if (controllo) {
+                m_testataDaControllare = false;
+            }
+            // The check puts totals and prices right; the rows themselves stay as the agent left them.
+            return controllaLavoro();
         }
+        case Azione::Rinumera:
+            return rinumera(r);
         case Azione::Registra: {
             if (!rp->cmdRegistra->isEnabled()) {
                 clic(rp->cmdRegistra);
@@ -938,10 +1030,33 @@ private:
                 return {};
             GrigliaRighe* g = c->grdDati;
             const int righe = c->modello()->rowCount();
-            const int riga = std::max(0, righe - 1 - static_cast<int>(r.bounded(3)));
+            // Mostly where the command is meant to be used (F9: the new-row line), now and then above.
+            const int sopra = static_cast<int>(r.bounded(3));
+            const int riga = std::max(0, righe - 1 - (az == Azione::F9 && r.bounded(3) != 0 ? 0 : sopra));
             g->setFocus(Qt::OtherFocusReason);
             g->vaiA(riga, r.bounded(3) == 0 ? colColore : colArticolo);
             const Qt::Key k = az == Azione::F2 ? Qt::Key_F2 : az == Azione::F4 ? Qt::Key_F4 : Qt::Key_F9;
+            // F4 copies the last row typed to a new last row and refuses every row above it; on
+            // the new-row line, or with that line off screen, the outcome is read back.
+            allinea();
+            const int dati = c->modello()->righeDati();
+            const bool lineaNuovaVisibile = g->rowViewportPosition(dati) >= 0
+                && g->rowViewportPosition(dati) + g->rowHeight(dati) <= g->viewport()->height();
+            std::optional<QList<Riga>> previste;
+            const int cima = std::max(0, g->rowAt(0));
+            const int primoIntero = g->rowViewportPosition(cima) < 0 ? cima + 1 : cima;
+            if (az == Azione::F4 && m_lavoroNoto && lineaNuovaVisibile && primoIntero < riga && riga < dati) {
+                previste = m_lavoro;
+                if (riga == dati - 1 && m_lavoro[riga].valida(m_stagione))
+                    previste->append(m_lavoro[riga]);
+                else if (riga == dati - 1)
+                    previste.reset();
+            }
+            // F9 repeats the last row typed over the colours ticked, from the new-row line only.
+            const bool colori = az == Azione::F9 && m_lavoroNoto && lineaNuovaVisibile && primoIntero < riga && dati > 0;
+            if (colori && riga < dati)
+                previste = m_lavoro; // refused above the new-row line
+            const bool coloriPrevisti = colori && riga == dati && m_lavoro[dati - 1].valida(m_stagione);
             std::shared_ptr<RispostaRicerca> esito;
             if (az == Azione::F9) {
                 esito = std::make_shared<RispostaRicerca>();
@@ -953,8 +1068,28 @@ private:
                 esito->annullato = true;
                 QCoreApplication::processEvents();
             }
+            if (coloriPrevisti) {
+                if (!esito->fatto)
+                    return QStringLiteral("F9 on the new-row line after a complete row opened no colour dialog");
+                previste = m_lavoro;
+                const Riga sorgente = m_lavoro[dati - 1];
+                for (const QString& colore : std::as_const(esito->colori)) {
+                    Riga nuova{sorgente.articolo, colore, {}};
+                    if (esito->copia)
+                        nuova.q = sorgente.q;
+                    previste->append(nuova);
+                }
+                descrivi(m_descrizione + QStringLiteral(" (colours %1%2)")
+                                             .arg(esito->colori.join(QLatin1Char(',')),
+                                                  esito->copia ? QString() : QStringLiteral(", no quantities")));
+            }
             descrivi(m_descrizione + QStringLiteral(" on row %1 of %2").arg(riga + 1).arg(righe));
-            m_lavoroNoto = false;
+            if (previste) {
+                m_lavoro = *previste;
+                descrivi(m_descrizione + QStringLiteral(" (predicted %1 rows)").arg(m_lavoro.size()));
+            } else {
+                m_lavoroNoto = false;
+            }
             return controllaLavoro();
         }
         case Azione::F5Canc: {
@@ -1020,6 +1155,8 @@ private:
             m_lavoroAperto = false;
             m_proprio = n;
             m_stagione = f.campi.value(QStringLiteral("NETT_STAGIONE"));
+            if (m_stagione != stagioneSettaggi)
+                m_stagioneVecchiaVista = true;
             m_cliente = f.campi.value(QStringLiteral("NETT_CLIENTE"));
             m_listino = f.campi.value(QStringLiteral("ORDNETT_LISTINO"));
             m_consegna = f.campi.value(QStringLiteral("Consegna"));
@@ -1038,8 +1175,11 @@ private:
         case Azione::Cancella: {
             const QString n = selezionato();
             descrivi(QStringLiteral("archive: Cancella %1%2").arg(n, m_risposta ? QString() : QStringLiteral(" (answered No)")));
-            if (!n.isEmpty() && m_risposta && m_archivio.contains(n) && !m_archivio[n].inviato())
+            if (!n.isEmpty() && m_risposta && m_archivio.contains(n) && !m_archivio[n].inviato()) {
                 m_cancellati.insert(n);
+                if (!m_archivio[n].righeLette.isEmpty())
+                    m_eventi << QStringLiteral("cancel-with-rows");
+            }
             clic(inArchivio("cmdCancella"));
             return controllaLista();
         }
@@ -1068,6 +1208,64 @@ private:
             return {};
         }
         return {};
+    }
+
+    void rifiutoNumero(const QString& difetto)
+    {
+        if (!m_proprio.isEmpty() && difetto.contains(QLatin1String("belongs to another order")))
+            m_eventi << QStringLiteral("renumber-refused-in-use");
+    }
+
+    // Testata, Modifica, another number (mostly one a stored order has), then "Ordine" or "Note",
+    // and "Registra" when the summary comes: each part checked as a step of its own.
+    QString rinumera(QRandomGenerator& r)
+    {
+        QStringList parti;
+        const auto parte = [&](Azione az) -> QString {
+            m_attese.clear();
+            m_cancellati.clear();
+            QString e = azione(az, r);
+            parti << m_descrizione;
+            if (e.isEmpty())
+                e = verifica();
+            m_attese.clear();
+            m_cancellati.clear();
+            return e;
+        };
+        const auto fine = [&](const QString& e) {
+            descrivi(QStringLiteral("renumber: ") + parti.join(QStringLiteral(" > ")));
+            return e;
+        };
+        // An order only viewed: often its rows first, as the agent looks before he changes.
+        if (!m_modificabile && visibile(a->testata()) && r.bounded(2) == 0)
+            if (QString e = parte(Azione::Ordine); !e.isEmpty())
+                return fine(e);
+        if (visibile(a->corpo()))
+            if (QString e = parte(Azione::Testata); !e.isEmpty())
+                return fine(e);
+        if (!m_modificabile)
+            if (QString e = parte(Azione::Modifica); !e.isEmpty())
+                return fine(e);
+        QStringList altri = m_archivio.keys();
+        altri.removeAll(m_proprio);
+        QString numero;
+        if (!altri.isEmpty() && r.bounded(2) == 0) {
+            numero = altri[r.bounded(altri.size())];
+        } else {
+            do
+                numero = seiCifre(100000 + r.bounded(800000));
+            while (m_archivio.contains(numero));
+        }
+        m_numeroForzato = numero;
+        if (QString e = parte(Azione::Numero); !e.isEmpty())
+            return fine(e);
+        m_numeroForzato.reset();
+        if (r.bounded(2) == 0 && visibile(a->ordine->cmdOrdine))
+            if (QString e = parte(Azione::Ordine); !e.isEmpty() || !visibile(a->corpo()))
+                return fine(e);
+        if (QString e = parte(Azione::Note); !e.isEmpty() || !visibile(a->ordine->riepilogo()))
+            return fine(e);
+        return fine(parte(Azione::Registra));
     }
 
     void dopoSalvataggio(bool copia)
@@ -1106,14 +1304,34 @@ private:
         CorpoOrdine* c = a->corpo();
         GrigliaRighe* g = c->grdDati;
         g->setFocus(Qt::OtherFocusReason);
+        // Now and then the agent scrolls with the scrollbar first, so that F1 starts from a grid
+        // that does not show its first row.
+        QScrollBar* barra = g->verticalScrollBar();
+        if (r.bounded(3) == 0 && barra->maximum() > 0) {
+            barra->setValue(1 + r.bounded(barra->maximum()));
+            QCoreApplication::processEvents();
+        }
+        // F1 goes to the last row wholly on screen, without scrolling: measured on the screen.
+        const int primo = std::max(0, g->rowAt(0));
+        int ultimaVisibile = primo;
+        for (int i = primo; i < c->modello()->rowCount(); ++i) {
+            if (g->rowViewportPosition(i) + g->rowHeight(i) > g->viewport()->height())
+                break;
+            ultimaVisibile = i;
+        }
         QTest::keyClick(g, Qt::Key_F1);
-        // F1 goes to a row the agent can see.
         const QModelIndex cur = g->currentIndex();
         if (!cur.isValid())
             return QStringLiteral("F1 left the grid without a current row");
-        const QRect rr = g->visualRect(cur);
-        if (!g->viewport()->rect().contains(rr.center()))
-            return QStringLiteral("F1 went to row %1, which is not on screen").arg(cur.row() + 1);
+        if (std::max(0, g->rowAt(0)) != primo)
+            return QStringLiteral("F1 scrolled the grid: row %1 was at the top, now row %2").arg(primo + 1).arg(g->rowAt(0) + 1);
+        if (cur.row() != ultimaVisibile)
+            return QStringLiteral("F1 went to row %1, the last row on screen is %2 (top row %3 at y=%4, rows of %5 px, "
+                                  "%6 px shown)")
+                .arg(cur.row() + 1).arg(ultimaVisibile + 1).arg(primo + 1).arg(g->rowViewportPosition(primo))
+                .arg(g->rowHeight(primo)).arg(g->viewport()->height());
+        if (primo > 0)
+            m_eventi << QStringLiteral("f1-scrolled");
         const int nuova = c->modello()->rowCount() - 1;
         g->vaiA(nuova, colArticolo);
 
@@ -1300,6 +1518,7 @@ private:
                 return {};
             });
             descrivi(m_descrizione + QStringLiteral(" (copied as %1)").arg(numero));
+            m_eventi << QStringLiteral("duplicate");
         } else {
             descrivi(m_descrizione + QStringLiteral(" (refused)"));
         }
@@ -1397,9 +1616,21 @@ Esito ripeti(const QList<Passo>& passi)
     return e;
 }
 
-// Takes steps away as long as the walk still fails, by halves, then quarters, down to single steps.
-QList<Passo> accorcia(QList<Passo> passi, qint64 millisecondi)
+// The kind of a failure: its message without the numbers in it (order numbers, rows, counts),
+// so that a shorter walk failing on another order in the same way still counts as the same fault.
+QString genere(const QString& messaggio)
 {
+    static const QRegularExpression cifre(QStringLiteral("\\d+"));
+    QString m = messaggio.section(QLatin1Char('\n'), 0, 0);
+    return m.replace(cifre, QStringLiteral("#")).left(60);
+}
+
+// Takes steps away as long as the walk still fails the way it first failed, by halves, then
+// quarters, down to single steps. A shorter walk that fails some other way is not kept: it would
+// hide the original fault behind another.
+QList<Passo> accorcia(QList<Passo> passi, const QString& errore, qint64 millisecondi)
+{
+    const QString atteso = genere(errore);
     QElapsedTimer orologio;
     orologio.start();
     for (int blocco = std::max(1, static_cast<int>(passi.size()) / 2); blocco >= 1; blocco /= 2) {
@@ -1407,7 +1638,7 @@ QList<Passo> accorcia(QList<Passo> passi, qint64 millisecondi)
             QList<Passo> prova = passi;
             prova.remove(i, blocco);
             const Esito e = ripeti(prova);
-            if (e.passo >= 0)
+            if (e.passo >= 0 && genere(e.messaggio) == atteso)
                 passi = prova.mid(0, e.passo + 1);
             else
                 i += blocco;
@@ -1432,20 +1663,40 @@ class TestPercorsiOrdine : public QObject
     Q_OBJECT
 
 private slots:
-    // One walk per seed, so that every seed runs whatever another finds.
+    // One walk per seed, so that every seed runs whatever another finds: fixed seeds, every seed
+    // that ever failed, and one new seed each run (printed with the command that replays it).
     void cammini_data()
     {
         QTest::addColumn<int>("seme");
-        const int primo = ambiente("ORDIVO_WALK_SEED", 1);
-        const int giri = ambiente("ORDIVO_WALK_RUNS", 3);
-        for (int s = primo; s < primo + giri; ++s)
-            QTest::addRow("seed %d", s) << s;
+        if (qEnvironmentVariableIsSet("ORDIVO_WALK_SEED")) {
+            const int primo = ambiente("ORDIVO_WALK_SEED", 1);
+            const int giri = ambiente("ORDIVO_WALK_RUNS", 1);
+            for (int s = primo; s < primo + giri; ++s)
+                QTest::addRow("seed %d", s) << s;
+            return;
+        }
+        // Seeds that once found a fault stay here for good, with what they found.
+        static const QList<int> falliti{
+            3, // F4 on the row above the last copied it when the grid's top row was cut short
+            7, // F1 stopped one row short of the last row on screen when the top row was cut short
+        };
+        for (const int s : falliti)
+            QTest::addRow("seed %d (failed once)", s) << s;
+        for (int s = 1, n = 0; n < ambiente("ORDIVO_WALK_RUNS", 9) - static_cast<int>(falliti.size()); ++s)
+            if (!falliti.contains(s)) {
+                QTest::addRow("seed %d", s) << s;
+                ++n;
+            }
+        const int nuovo = static_cast<int>(QRandomGenerator::global()->bounded(1000000, 2000000000));
+        qInfo("new seed of this run: %d (replay: ORDIVO_WALK_SEED=%d ctest -R app_tst_percorsi_ordine --output-on-failure)",
+              nuovo, nuovo);
+        QTest::addRow("seed %d (new this run)", nuovo) << nuovo;
     }
     void cammini()
     {
         QFETCH(int, seme);
-        const int passiPerGiro = ambiente("ORDIVO_WALK_STEPS", 800);
-        const qint64 accorciamento = ambiente("ORDIVO_WALK_SHRINK_SECONDS", 150) * 1000LL;
+        const int passiPerGiro = ambiente("ORDIVO_WALK_STEPS", 150);
+        const qint64 accorciamento = ambiente("ORDIVO_WALK_SHRINK_SECONDS", 90) * 1000LL;
         const bool traccia = qEnvironmentVariableIsSet("ORDIVO_WALK_TRACE"); // every step as it runs
         QElapsedTimer orologio;
         orologio.start();
@@ -1487,15 +1738,33 @@ private slots:
                 qInfo("%lld steps in %lld ms", fatti, orologio.elapsed());
                 return;
             }
-            const QList<Passo> minimo = accorcia(passi, accorciamento);
+            const QList<Passo> minimo = accorcia(passi, errore, accorciamento);
             const Esito e = ripeti(minimo);
-            QString testo = QStringLiteral("walk with seed %1 failed at step %2: %3\nshortest failing sequence found (%4 steps):")
+            QString testo = QStringLiteral("walk with seed %1 failed at step %2: %3\n(replay: ORDIVO_WALK_SEED=%1 ctest -R "
+                                           "app_tst_percorsi_ordine --output-on-failure)\n"
+                                           "shortest sequence found that fails the same way (%4 steps):")
                                 .arg(seme).arg(passi.size()).arg(errore).arg(minimo.size());
             for (int i = 0; i < e.descrizioni.size(); ++i)
                 testo += QStringLiteral("\n  %1. %2").arg(i + 1).arg(e.descrizioni[i]);
             testo += QStringLiteral("\n  fails with: %1").arg(e.passo >= 0 ? e.messaggio : QStringLiteral("(no longer fails when replayed)"));
             QFAIL(qPrintable(testo));
         }
+    }
+
+    // Runs after the walks: the risky events they reached, as one line, none of them zero.
+    void copertura()
+    {
+        QStringList riga;
+        QStringList mancanti;
+        for (const auto& [nome, n] : ::copertura()) {
+            riga << QStringLiteral("%1=%2").arg(nome).arg(n);
+            if (n == 0)
+                mancanti << nome;
+        }
+        qInfo("walk coverage: %s", qPrintable(riga.join(QLatin1Char(' '))));
+        if (!mancanti.isEmpty() && qEnvironmentVariableIsSet("ORDIVO_WALK_SEED"))
+            QSKIP("a replay of chosen seeds: coverage is the whole run's business");
+        QVERIFY2(mancanti.isEmpty(), qPrintable(QStringLiteral("the walks never reached: ") + mancanti.join(QStringLiteral(", "))));
     }
 };
 

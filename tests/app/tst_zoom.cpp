@@ -11,12 +11,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -79,6 +79,30 @@ void clicRiga(FlexGrid* grid, int row, int col = 0, Qt::MouseButton b = Qt::Left
 {
     QTest::mouseClick(grid->viewport(), b, {}, centroCella(grid, row, col));
 }
+
+// Counts the ticks of the dialog's keyboard polling timer, so that "nothing happened" is said
+// after the timer has looked, not after a guessed number of milliseconds.
+class Ticchettio
+{
+public:
+    explicit Ticchettio(frmZoom* d) : m_timer(d->findChild<QTimer*>(QStringLiteral("Timer1")))
+    {
+        if (m_timer)
+            QObject::connect(m_timer, &QTimer::timeout, &m_contesto, [this] { ++m_visti; });
+    }
+    bool attivo() const { return m_timer && m_timer->isActive(); }
+    // True once `n` more ticks have run (the dialog's own slot runs first: it was connected first).
+    bool attendi(int n)
+    {
+        const int meta = m_visti + n;
+        return QTest::qWaitFor([&] { return m_visti >= meta; }, 10000);
+    }
+
+private:
+    QTimer* m_timer;
+    QObject m_contesto;
+    int m_visti = 0;
+};
 
 int rigaDi(FlexGrid* grid, const QString& codice)
 {
@@ -356,11 +380,14 @@ private slots:
             QHelpEvent e(QEvent::ToolTip, cella.center(), grid->viewport()->mapToGlobal(cella.center()));
             QApplication::sendEvent(grid->viewport(), &e);
         };
-        suggerimento(riga, 0);
-        QTest::qWait(50);
-        QVERIFY(QToolTip::text() != grid->textMatrix(riga, 0));
         suggerimento(riga, col);
         QTRY_COMPARE(QToolTip::text(), grid->textMatrix(riga, col));
+        QVERIFY(QToolTip::isVisible());
+        // The code of the same row is whole: the tip goes away rather than showing the code.
+        suggerimento(riga, 0);
+        QVERIFY(QToolTip::text() != grid->textMatrix(riga, 0));
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(QToolTip::text() != grid->textMatrix(riga, 0));
     }
 
     void escLasciaInvariatoIlChiamante()
@@ -504,30 +531,41 @@ private slots:
     {
         Cartella c;
         Aperto a = apriClienti(c.g);
+        // The assertions count the timer's own ticks, never milliseconds: a slow machine only
+        // makes them wait longer.
+        Ticchettio tic(a.dlg.get());
+        QVERIFY(tic.attivo());
         // A held key acts on every tick until the last column.
         QTest::keyPress(a.grid, Qt::Key_Right);
         QCOMPARE(a.dlg->colonnaCorrente(), 0); // nothing before the timer looks
-        // One pass of the event loop runs the timer at most once: every column is seen in turn.
         QList<int> visti{0};
-        QElapsedTimer tempo;
-        tempo.start();
-        while (a.dlg->colonnaCorrente() < 5 && tempo.elapsed() < 5000) {
-            QCoreApplication::processEvents();
+        for (int giri = 0; a.dlg->colonnaCorrente() < 5 && giri < 20; ++giri) {
+            QVERIFY(tic.attendi(1));
             if (visti.constLast() != a.dlg->colonnaCorrente())
                 visti << a.dlg->colonnaCorrente();
-            QThread::msleep(1);
         }
+        // One column per tick: every column is seen in turn.
         QCOMPARE(visti, (QList<int>{0, 1, 2, 3, 4, 5}));
-        QTest::qWait(150);
+        QVERIFY(tic.attendi(3));
         QCOMPARE(a.dlg->colonnaCorrente(), 5);
         QTest::keyRelease(a.grid, Qt::Key_Right);
         QCOMPARE(a.grid->cellBackColor(0, 5), QColor(Qt::white));
         QCOMPARE(a.grid->col(), 5);
         QCOMPARE(a.txt->text(), a.grid->textMatrix(1, 5));
-        // A tap acts once.
+        // A tap acts once, however many ticks follow.
         QTest::keyClick(a.grid, Qt::Key_Left);
-        QTRY_COMPARE(a.dlg->colonnaCorrente(), 4);
-        QTest::qWait(150);
+        QVERIFY(tic.attendi(1));
+        QCOMPARE(a.dlg->colonnaCorrente(), 4);
+        QVERIFY(tic.attendi(3));
+        QCOMPARE(a.dlg->colonnaCorrente(), 4);
+        // Two quick taps between two ticks still act twice.
+        QTest::keyClick(a.grid, Qt::Key_Left);
+        QTest::keyClick(a.grid, Qt::Key_Left);
+        QVERIFY(tic.attendi(2));
+        QCOMPARE(a.dlg->colonnaCorrente(), 2);
+        QTest::keyClick(a.grid, Qt::Key_Right);
+        QTest::keyClick(a.grid, Qt::Key_Right);
+        QVERIFY(tic.attendi(2));
         QCOMPARE(a.dlg->colonnaCorrente(), 4);
         // Up and down: the highlight and the pending choice follow the row.
         QTest::keyClick(a.grid, Qt::Key_Down);
@@ -548,11 +586,11 @@ private slots:
         QCOMPARE(a.grid->row(), 1);
         QTest::keyClick(a.grid, Qt::Key_Space);
         QTRY_COMPARE(a.grid->textMatrix(1, 1), QStringLiteral("100% Moda"));
-        // Keys in the search box do not move columns.
+        // Keys in the search box do not move columns, however many ticks look at them.
         a.txt->setFocus();
         QTRY_VERIFY(a.txt->hasFocus());
         QTest::keyClick(a.txt, Qt::Key_Right);
-        QTest::qWait(120);
+        QVERIFY(tic.attendi(3));
         QCOMPARE(a.dlg->colonnaCorrente(), 1);
     }
 

@@ -288,7 +288,10 @@ void TestFtpClient::unreachableServers_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown host") << "no-such-host.invalid" << 21 << "Server non trovato. [12007]";
+    // A 64-letter label cannot be put into a DNS query, so the resolver fails at once without
+    // asking any name server: the answer does not depend on the network being there.
+    QTest::newRow("unknown host") << QString(64, QLatin1Char('x')) + QStringLiteral(".invalid") << 21
+                                  << "Server non trovato. [12007]";
     QTest::newRow("closed port") << "127.0.0.1" << FtpTestServer::closedPort() << "Server non trovato.  [12029]";
 }
 

@@ -432,7 +432,8 @@ void genera(sqlite3* db, int scale)
             for (char c : first + "." + last)
                 if (c != '\'' && c != ' ')
                     mail += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            mail += "@bertolini-confezioni.it";
+            // A reserved example domain until the company's own is known: no mail can reach a stranger.
+            mail += "@example.com";
             ag << a.codice << a.ditta << a.nome << (std::string(r.scegli(kVie)) + " " + std::to_string(r.tra(1, 120)))
                << a.citta << a.provincia << (r.cifre(2, '3') + " " + r.cifre(7)) << mail;
             ag.fine();
