@@ -10,22 +10,26 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 namespace {
+
+// The main window shown or hidden when another window asks, while the registry lasts.
+std::function<void()> menuVisibile(Finestre& finestre, bool visibile)
+{
+    return [reg = QPointer<Finestre>(&finestre), visibile] {
+        if (reg)
+            reg->menu()->setVisible(visibile);
+    };
+}
 
 QWidget* creaArchivio(Finestre& finestre, Globali& g)
 {
     auto* w = new frmVisualizzaOrd(g, &finestre);
     QPointer<Finestre> reg(&finestre);
-    QObject::connect(w, &frmVisualizzaOrd::nascondiMenu, w, [reg] {
-        if (reg)
-            reg->menu()->hide();
-    });
-    QObject::connect(w, &frmVisualizzaOrd::mostraMenu, w, [reg] {
-        if (reg)
-            reg->menu()->show();
-    });
+    QObject::connect(w, &frmVisualizzaOrd::nascondiMenu, w, menuVisibile(finestre, false));
+    QObject::connect(w, &frmVisualizzaOrd::mostraMenu, w, menuVisibile(finestre, true));
     w->setMostraOrdine([reg](const QString& numero) {
         if (!reg)
             return false;
@@ -39,10 +43,7 @@ QWidget* creaAggiornamento(Finestre& finestre, Globali& g)
 {
     auto* w = new frmAggiorna(g, &finestre);
     QPointer<Finestre> reg(&finestre);
-    QObject::connect(w, &frmAggiorna::mostraMenu, w, [reg] {
-        if (reg)
-            reg->menu()->show();
-    });
+    QObject::connect(w, &frmAggiorna::mostraMenu, w, menuVisibile(finestre, true));
     w->setOpzioniMostrate([reg]() -> std::optional<OpzioniAggiornamento> {
         auto* menu = reg ? qobject_cast<frmMenu*>(reg->caricata(QStringLiteral("frmMenu"))) : nullptr;
         if (!menu)

@@ -69,14 +69,8 @@ QByteArray condizioni()
 
 bool prepara(const QString& asset, Globali& g, int* paragrafi)
 {
-    for (const char* nome : {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf"}) {
-        const QString da = asset + QLatin1Char('/') + QLatin1String(nome);
-        if (!QFile::copy(da, g.file(QLatin1String(nome)))) {
-            std::fprintf(stderr, "missing %s\n", qPrintable(da));
-            return false;
-        }
-        QFile::setPermissions(g.file(QLatin1String(nome)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!banco::copiaDati(asset, g, {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf"}))
+        return false;
     const QByteArray rtf = condizioni();
     *paragrafi = static_cast<int>(rtf.count("\\par"));
     QFile f(g.file(QStringLiteral("condizioni.rtf")));

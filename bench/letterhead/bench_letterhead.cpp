@@ -68,14 +68,8 @@ bool scrivi(const QString& path, const QByteArray& dati)
 
 bool prepara(const QString& asset, Globali& g)
 {
-    for (const char* nome : {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf", "condizioni.rtf"}) {
-        const QString da = asset + QLatin1Char('/') + QLatin1String(nome);
-        if (!QFile::copy(da, g.file(QLatin1String(nome)))) {
-            std::fprintf(stderr, "missing %s\n", qPrintable(da));
-            return false;
-        }
-        QFile::setPermissions(g.file(QLatin1String(nome)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!banco::copiaDati(asset, g, {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf", "condizioni.rtf"}))
+        return false;
     return banco::ordineDiProva(g);
 }
 

@@ -7,6 +7,7 @@
 #include "print/StampaOrdine.h"
 
 #include "Misura.h"
+#include "OrdineProva.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,14 +36,8 @@ double mediana(int volte, const std::function<void()>& op)
 
 bool prepara(const QString& asset, Globali& g)
 {
-    for (const char* nome : {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf", "condizioni.rtf"}) {
-        const QString da = asset + QLatin1Char('/') + QLatin1String(nome);
-        if (!QFile::copy(da, g.file(QLatin1String(nome)))) {
-            std::fprintf(stderr, "missing %s\n", qPrintable(da));
-            return false;
-        }
-        QFile::setPermissions(g.file(QLatin1String(nome)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!banco::copiaDati(asset, g, {"Ordini.mdb", "Anagrafica.mdb", "ditta.rtf", "condizioni.rtf"}))
+        return false;
     Database ana(g.fileAnagrafica(), Database::Mode::ReadOnly);
     const Recordset articoli = ana.query(QStringLiteral(
         "SELECT articolo, descrizione FROM articoli WHERE ditta = '01' AND TipoTaglia IS NOT NULL ORDER BY TipoTaglia, articolo"));

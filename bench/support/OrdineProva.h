@@ -3,9 +3,28 @@
 #include "data/Database.h"
 #include "data/Globali.h"
 
+#include <QFile>
 #include <QString>
 
+#include <cstdio>
+#include <initializer_list>
+
 namespace banco {
+
+// The named delivered files copied from the asset folder into g's data folder, writable. False,
+// with the missing one on stderr, when one cannot be copied.
+inline bool copiaDati(const QString& asset, const Globali& g, std::initializer_list<const char*> nomi)
+{
+    for (const char* nome : nomi) {
+        const QString da = asset + QLatin1Char('/') + QLatin1String(nome);
+        if (!QFile::copy(da, g.file(QLatin1String(nome)))) {
+            std::fprintf(stderr, "missing %s\n", qPrintable(da));
+            return false;
+        }
+        QFile::setPermissions(g.file(QLatin1String(nome)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
 
 // Order 000020 of the first season's articles, 20 rows, into g's order file (enterprise 01): what
 // the print benchmarks print. False when the master data has no article with sizes.
